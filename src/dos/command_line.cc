@@ -1,0 +1,39 @@
+#include "dos/command_line.h"
+
+namespace dos {
+namespace {
+
+std::vector<std::string> words;
+
+bool IsSeparator(char byte) { return static_cast<unsigned char>(byte) <= 32; }
+
+}  // namespace
+
+std::vector<std::string> SplitCommandTail(std::string_view tail) {
+  std::vector<std::string> result;
+  size_t i = 0;
+  while (i < tail.size()) {
+    while (i < tail.size() && IsSeparator(tail[i])) ++i;
+    size_t start = i;
+    while (i < tail.size() && !IsSeparator(tail[i])) ++i;
+    if (i > start) result.emplace_back(tail.substr(start, i - start));
+  }
+  return result;
+}
+
+void SetCommandLine(int argc, const char* const* argv) {
+  std::string tail;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) tail += ' ';
+    tail += argv[i];
+  }
+  words = SplitCommandTail(tail);
+}
+
+const std::string& CommandArgument(int n) {
+  static const std::string kEmpty;
+  if (n < 1 || static_cast<size_t>(n) > words.size()) return kEmpty;
+  return words[static_cast<size_t>(n) - 1];
+}
+
+}  // namespace dos

@@ -1,0 +1,51 @@
+#include <errno.h>
+#include <sys/stat.h>
+
+#include "dos/failure_code.h"
+
+namespace dos {
+namespace {
+
+bool DirectoryOfPathExists(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return true;  // the current directory
+  std::string dir = slash == 0 ? "/" : path.substr(0, slash);
+  struct stat st;
+  return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+int FailureCodeFromError(int error, const std::string& path) {
+  switch (error) {
+    case ENOENT:
+      return DirectoryOfPathExists(path) ? kFileNotFound : kPathNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case ETXTBSY:
+    case EEXIST:
+      return kAccessDenied;
+    case EXDEV:
+      return kNotSameDevice;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return kDiskFull;
+    case EBADF:
+      return kFileNotOpen;
+    case EROFS:
+      return kWriteProtected;
+    default:
+      return kGeneralFailure;
+  }
+}
+
+}  // namespace dos

@@ -1,0 +1,30 @@
+// The single failure policy: a failed file operation ends the run at once
+// with the failure line and the failure code as the exit status. Callers
+// never check anything themselves.
+#pragma once
+
+#include <string>
+
+namespace dos {
+
+// Flushes standard output, writes "Runtime error NNN at SSSS:OOOO." and
+// CR LF, and exits with `code`.
+[[noreturn]] void IoFailure(int code);
+
+// The failure test that follows every file operation.
+inline void Check(int code) {
+  if (code != 0) IoFailure(code);
+}
+
+// Flushes standard output (a failure there is an IoFailure) and exits.
+[[noreturn]] void ExitRun(int status);
+
+// The failure line for `code`, without its CR LF.
+std::string FailureLine(int code);
+
+// A half-written file of the program's own that is to be removed should the
+// run end before it is complete; empty for none.
+void SetScratchFile(const std::string& path);
+const char* ScratchFile();
+
+}  // namespace dos

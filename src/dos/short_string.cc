@@ -1,0 +1,21 @@
+#include "dos/short_string.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace dos {
+
+void ShortString::Append(std::string_view text) {
+  size_t room = kMax - size_;
+  size_t n = std::min(room, text.size());
+  if (n > 0) std::memcpy(data_ + size_, text.data(), n);
+  size_ += n;
+}
+
+bool ShortString::Contains(std::string_view needle) const { return ContainsText(view(), needle); }
+
+bool ContainsText(std::string_view haystack, std::string_view needle) {
+  return !needle.empty() && haystack.find(needle) != std::string_view::npos;
+}
+
+}  // namespace dos

@@ -1,0 +1,198 @@
+// The operating system's own System, for POSIX systems.
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "dos/failure_code.h"
+#include "dos/system.h"
+
+extern char** environ;
+
+namespace dos {
+namespace {
+
+int Failed(const std::string& path = {}) { return FailureCodeFromError(errno, path); }
+
+// A file whose owner may not write it is read-only on the board: it can be
+// neither erased nor created over, whoever runs the program.
+bool IsReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
+
+std::string DirectoryOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+class PosixSystem : public System {
+ public:
+  int Open(const std::string& path, OpenMode mode, int* handle) override {
+    if (mode == OpenMode::kCreate) {
+      struct stat st;
+      if (stat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || IsReadOnly(st)))
+        return kAccessDenied;
+    }
+    int flags = mode == OpenMode::kRead ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC);
+    int fd;
+    do {
+      fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return Failed(path);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+      close(fd);
+      return kAccessDenied;
+    }
+    *handle = fd;
+    return 0;
+  }
+
+  int Read(int handle, char* buffer, size_t length, size_t* got) override {
+    ssize_t n;
+    do {
+      n = read(handle, buffer, length);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return Failed();
+    *got = static_cast<size_t>(n);
+    return 0;
+  }
+
+  int ReadAt(int handle, int64_t offset, char* buffer, size_t length, size_t* got) override {
+    ssize_t n;
+    do {
+      n = pread(handle, buffer, length, static_cast<off_t>(offset));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return Failed();
+    *got = static_cast<size_t>(n);
+    return 0;
+  }
+
+  int Write(int handle, const char* buffer, size_t length) override {
+    while (length > 0) {
+      ssize_t n = write(handle, buffer, length);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return Failed();
+      if (n == 0) return kDiskFull;
+      buffer += n;
+      length -= static_cast<size_t>(n);
+    }
+    return 0;
+  }
+
+  int Size(int handle, int64_t* size) override {
+    struct stat st;
+    if (fstat(handle, &st) != 0) return Failed();
+    *size = st.st_size;
+    return 0;
+  }
+
+  int Sync(int handle) override {
+    if (fsync(handle) != 0 && errno != EINVAL) return Failed();
+    return 0;
+  }
+
+  int Close(int handle) override {
+    // The descriptor is gone whatever close reports, except for EBADF.
+    if (close(handle) != 0 && errno != EINTR) return Failed();
+    return 0;
+  }
+
+  int Erase(const std::string& path) override {
+    if (int code = CheckErasable(path)) return code;
+    if (unlink(path.c_str()) != 0) return Failed(path);
+    return 0;
+  }
+
+  int CheckErasable(const std::string& path) override {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return Failed(path);
+    if (S_ISDIR(st.st_mode) || IsReadOnly(st)) return kAccessDenied;
+    return 0;
+  }
+
+  int Rename(const std::string& from, const std::string& to) override {
+    if (rename(from.c_str(), to.c_str()) != 0) {
+      int error = errno;
+      // Tell which of the two names is missing.
+      if (error == ENOENT && access(from.c_str(), F_OK) != 0) return FailureCodeFromError(error, from);
+      return FailureCodeFromError(error, to);
+    }
+    return 0;
+  }
+
+  int CreateUnique(const std::string& prefix, std::string* path, int* handle) override {
+    std::string name = prefix + "XXXXXX";
+    int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) return Failed(name);
+    *path = name;
+    *handle = fd;
+    return 0;
+  }
+
+  int SyncDirectory(const std::string& path) override {
+    std::string dir = DirectoryOf(path);
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return Failed(dir);
+    int code = 0;
+    if (fsync(fd) != 0 && errno != EINVAL) code = Failed(dir);
+    close(fd);
+    return code;
+  }
+
+  int LockCurrentDirectory(int* handle) override {
+    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return Failed(".");
+    int rc;
+    do {
+      rc = flock(fd, LOCK_EX);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+      int code = Failed(".");
+      close(fd);
+      return code;
+    }
+    *handle = fd;
+    return 0;
+  }
+
+  int Unlock(int handle) override { return Close(handle); }
+
+  bool IsFile(const std::string& path) override {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  }
+
+  bool IsTerminal(int handle) override { return isatty(handle) == 1; }
+
+  const char* const* Environment() override {
+    static const char* const kNone[] = {nullptr};
+    return environ ? environ : kNone;
+  }
+
+  uint64_t ClockNanoseconds() override {
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
+  }
+
+  void Exit(int status) override { _exit(status); }
+};
+
+PosixSystem the_os;
+System* current = &the_os;
+
+}  // namespace
+
+System& Sys() { return *current; }
+void SetSystem(System* system) { current = system ? system : &the_os; }
+System& OperatingSystem() { return the_os; }
+
+void EndProcess(int status) {
+  Sys().Exit(status);
+  _exit(status);  // a System's Exit never returns; make sure of it
+}
+
+}  // namespace dos

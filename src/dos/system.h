@@ -1,0 +1,127 @@
+// The one seam between the program and the operating system. Every file,
+// console, environment and clock service the program uses goes through the
+// process-wide System; the rest of the program is plain logic over it.
+//
+// Each operation that can fail returns 0 on success or the board's failure
+// code (2 file not found, 3 path not found, 5 access denied, ...), already
+// mapped from the system's own error. Callers hand a non-zero code to
+// IoFailure; nothing here ends the process except Exit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace dos {
+
+// Handles of the standard streams; other handles come from Open.
+constexpr int kStdIn = 0;
+constexpr int kStdOut = 1;
+
+enum class OpenMode {
+  kRead,    // an existing file, read-only
+  kCreate,  // created, or truncated when it exists
+};
+
+class System {
+ public:
+  virtual ~System() = default;
+
+  virtual int Open(const std::string& path, OpenMode mode, int* handle) = 0;
+  // Reads up to `length` bytes at the handle's position; *got == 0 at the end.
+  virtual int Read(int handle, char* buffer, size_t length, size_t* got) = 0;
+  // Reads up to `length` bytes at `offset`, leaving the position alone.
+  virtual int ReadAt(int handle, int64_t offset, char* buffer, size_t length, size_t* got) = 0;
+  // Writes all of it; a disk that takes fewer bytes gives 101.
+  virtual int Write(int handle, const char* buffer, size_t length) = 0;
+  virtual int Size(int handle, int64_t* size) = 0;
+  // Puts the file's bytes on the disk.
+  virtual int Sync(int handle) = 0;
+  virtual int Close(int handle) = 0;
+
+  virtual int Erase(const std::string& path) = 0;
+  // 0 when the file exists and is not read-only, so that Erase or a rename
+  // over it would be allowed by the board's rules.
+  virtual int CheckErasable(const std::string& path) = 0;
+  // Moves `from` to `to`, replacing `to` in one atomic step when it exists.
+  // A move to another filesystem gives 17.
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  // Creates a new, empty file whose name is `prefix` plus a unique ending.
+  virtual int CreateUnique(const std::string& prefix, std::string* path, int* handle) = 0;
+  // Puts the directory entry of `path` (its directory) on the disk.
+  virtual int SyncDirectory(const std::string& path) = 0;
+
+  // Exclusive advisory lock on the current directory, waiting for it; the
+  // lock goes with Unlock or when the process ends.
+  virtual int LockCurrentDirectory(int* handle) = 0;
+  virtual int Unlock(int handle) = 0;
+
+  // True when the name exists and is not a directory.
+  virtual bool IsFile(const std::string& path) = 0;
+  virtual bool IsTerminal(int handle) = 0;
+
+  // The process environment as "NAME=value" entries in stored order,
+  // terminated by a null pointer.
+  virtual const char* const* Environment() = 0;
+  // Nanoseconds of the wall clock.
+  virtual uint64_t ClockNanoseconds() = 0;
+
+  // Ends the process; never returns.
+  virtual void Exit(int status) = 0;
+};
+
+// Ends the process through Sys() with `status`.
+[[noreturn]] void EndProcess(int status);
+
+// The process-wide system; the operating system's own unless a test put
+// another one in its place.
+System& Sys();
+void SetSystem(System* system);
+System& OperatingSystem();
+
+// Forwards everything to another System, so that a test double overrides
+// only what it needs.
+class SystemWrapper : public System {
+ public:
+  explicit SystemWrapper(System* target) : target_(target) {}
+
+  int Open(const std::string& path, OpenMode mode, int* handle) override {
+    return target_->Open(path, mode, handle);
+  }
+  int Read(int handle, char* buffer, size_t length, size_t* got) override {
+    return target_->Read(handle, buffer, length, got);
+  }
+  int ReadAt(int handle, int64_t offset, char* buffer, size_t length, size_t* got) override {
+    return target_->ReadAt(handle, offset, buffer, length, got);
+  }
+  int Write(int handle, const char* buffer, size_t length) override {
+    return target_->Write(handle, buffer, length);
+  }
+  int Size(int handle, int64_t* size) override { return target_->Size(handle, size); }
+  int Sync(int handle) override { return target_->Sync(handle); }
+  int Close(int handle) override { return target_->Close(handle); }
+  int Erase(const std::string& path) override { return target_->Erase(path); }
+  int CheckErasable(const std::string& path) override { return target_->CheckErasable(path); }
+  int Rename(const std::string& from, const std::string& to) override {
+    return target_->Rename(from, to);
+  }
+  int CreateUnique(const std::string& prefix, std::string* path, int* handle) override {
+    return target_->CreateUnique(prefix, path, handle);
+  }
+  int SyncDirectory(const std::string& path) override { return target_->SyncDirectory(path); }
+  int LockCurrentDirectory(int* handle) override { return target_->LockCurrentDirectory(handle); }
+  int Unlock(int handle) override { return target_->Unlock(handle); }
+  bool IsFile(const std::string& path) override { return target_->IsFile(path); }
+  bool IsTerminal(int handle) override { return target_->IsTerminal(handle); }
+  const char* const* Environment() override { return target_->Environment(); }
+  uint64_t ClockNanoseconds() override { return target_->ClockNanoseconds(); }
+  void Exit(int status) override { target_->Exit(status); }
+
+ protected:
+  System* target() { return target_; }
+
+ private:
+  System* target_;
+};
+
+}  // namespace dos

@@ -1,0 +1,67 @@
+#include "dos/text_writer.h"
+
+#include <cstring>
+
+#include "dos/failure_code.h"
+#include "dos/io_failure.h"
+#include "dos/system.h"
+
+namespace dos {
+
+void TextWriter::Create() {
+  used_ = 0;
+  if (name_.empty()) {
+    handle_ = kStdOut;
+    is_stdout_ = true;
+    pass_through_ = Sys().IsTerminal(kStdOut);
+    return;
+  }
+  is_stdout_ = false;
+  pass_through_ = false;
+  int handle = -1;
+  Check(Sys().Open(name_, OpenMode::kCreate, &handle));
+  handle_ = handle;
+}
+
+void TextWriter::CheckOpen() const {
+  if (handle_ < 0) IoFailure(kFileNotOpen);
+}
+
+void TextWriter::PutSlow(const char* bytes, size_t length) {
+  CheckOpen();
+  Flush();
+  if (length >= kBufferSize) {
+    Check(Sys().Write(handle_, bytes, length));
+    return;
+  }
+  std::memcpy(buffer_, bytes, length);
+  used_ = length;
+}
+
+void TextWriter::Flush() {
+  CheckOpen();
+  if (used_ == 0) return;
+  size_t n = used_;
+  used_ = 0;
+  Check(Sys().Write(handle_, buffer_, n));
+}
+
+void TextWriter::Sync() {
+  Flush();
+  Check(Sys().Sync(handle_));
+}
+
+void TextWriter::Close() {
+  Flush();
+  if (!is_stdout_) Check(Sys().Close(handle_));
+  handle_ = -1;
+}
+
+int TextWriter::FlushQuietly() {
+  if (handle_ < 0 || used_ == 0) return 0;
+  size_t n = used_;
+  used_ = 0;
+  return Sys().Write(handle_, buffer_, n);
+}
+
+}  // namespace dos

@@ -1,0 +1,78 @@
+// A text file created for writing, or standard output when bound to an
+// empty name. Bytes go out unchanged. A disk file is written when the buffer
+// fills and when it is closed; standard output on a terminal is passed on at
+// the end of every write.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "dos/short_string.h"
+
+namespace dos {
+
+class TextWriter {
+ public:
+  static constexpr size_t kBufferSize = 64 * 1024;
+
+  void Bind(std::string name) { name_ = std::move(name); }
+  const std::string& name() const { return name_; }
+  bool is_open() const { return handle_ >= 0; }
+
+  // Creates the bound file, truncating one that exists.
+  void Create();
+
+  void WriteText(const ShortString& text) { WriteText(text.view()); }
+  void WriteText(const char* text) { WriteText(std::string_view(text)); }
+  void WriteText(std::string_view text) {
+    Put(text.data(), text.size());
+    EndOfWrite();
+  }
+  void WriteChar(char byte) {
+    Put(&byte, 1);
+    EndOfWrite();
+  }
+  // CR LF.
+  void WriteLine() { WriteText(std::string_view("\r\n", 2)); }
+
+  // Buffers bytes without the console's pass-on; for the copy loop.
+  void Put(const char* bytes, size_t length) {
+    if (length <= kBufferSize - used_) {
+      std::memcpy(buffer_ + used_, bytes, length);
+      used_ += length;
+    } else {
+      PutSlow(bytes, length);
+    }
+  }
+
+  void Flush();
+  // Flushes, then puts the file's bytes on the disk.
+  void Sync();
+  // Writes out what is buffered, then closes. Closing standard output leaves
+  // the handle open.
+  void Close();
+
+  // For the failure path only: writes out what is buffered, ignoring a
+  // failure, and returns its code.
+  int FlushQuietly();
+  // What is buffered and not yet written.
+  std::string_view pending() const { return {buffer_, used_}; }
+
+ private:
+  void EndOfWrite() {
+    if (pass_through_) Flush();
+  }
+  void PutSlow(const char* bytes, size_t length);
+  void CheckOpen() const;
+
+  std::string name_;
+  int handle_ = -1;
+  bool is_stdout_ = false;
+  bool pass_through_ = false;
+  size_t used_ = 0;
+  char buffer_[kBufferSize];
+};
+
+}  // namespace dos

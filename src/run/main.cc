@@ -1,0 +1,9 @@
+#include "dos/break_signals.h"
+#include "dos/command_line.h"
+#include "run/run_program.h"
+
+int main(int argc, char** argv) {
+  dos::InstallBreakHandlers();
+  dos::SetCommandLine(argc, argv);
+  run::RunProgram();
+}

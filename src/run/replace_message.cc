@@ -1,0 +1,66 @@
+#include "run/replace_message.h"
+
+#include "dos/failure_code.h"
+#include "dos/io_failure.h"
+#include "dos/system.h"
+#include "run/run_state.h"
+
+namespace run {
+namespace {
+
+std::string DirectoryPrefixOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The message lies on another filesystem than the temporary file, so no
+// rename can bring the text over. Copy it into a new file beside the
+// message, put that on the disk, and only then rename it over the message;
+// the temporary file goes last, when its text is safe in the message's
+// place.
+void MoveAcrossFilesystems() {
+  dos::System& sys = dos::Sys();
+  std::string staging;
+  int out = -1;
+  dos::Check(sys.CreateUnique(DirectoryPrefixOf(Run.MessagePath) + ".Tempmsg.", &staging, &out));
+  dos::SetScratchFile(staging);
+  int in = -1;
+  dos::Check(sys.Open(Run.TempPath, dos::OpenMode::kRead, &in));
+  static char buffer[64 * 1024];
+  for (;;) {
+    size_t got = 0;
+    dos::Check(sys.Read(in, buffer, sizeof buffer, &got));
+    if (got == 0) break;
+    dos::Check(sys.Write(out, buffer, got));
+  }
+  dos::Check(sys.Close(in));
+  dos::Check(sys.Sync(out));
+  dos::Check(sys.Close(out));
+  dos::Check(sys.Rename(staging, Run.MessagePath));
+  dos::SetScratchFile("");
+  dos::Check(sys.SyncDirectory(Run.MessagePath));
+  dos::Check(sys.Erase(Run.TempPath));
+}
+
+}  // namespace
+
+void ReplaceMessage() {
+  dos::System& sys = dos::Sys();
+  Run.MessageFile.Close();
+  Run.TempFile.Sync();
+  Run.TempFile.Close();
+  // The message may be replaced only where it could be erased: a read-only
+  // message stays as it is.
+  dos::Check(sys.CheckErasable(Run.MessagePath));
+  // One atomic step, so the message path never names nothing.
+  int code = sys.Rename(Run.TempPath, Run.MessagePath);
+  if (code == dos::kNotSameDevice) {
+    MoveAcrossFilesystems();
+  } else {
+    dos::Check(code);
+    dos::Check(sys.SyncDirectory(Run.MessagePath));
+  }
+  ReleaseDirectoryLock();
+}
+
+}  // namespace run

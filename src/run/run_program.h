@@ -1,0 +1,12 @@
+#pragma once
+
+namespace run {
+
+inline constexpr int kAbortedStatus = 1;
+inline constexpr int kNotAMessageStatus = 2;
+
+// The whole run, from the command line set by dos::SetCommandLine to the
+// exit status; never returns.
+[[noreturn]] void RunProgram();
+
+}  // namespace run

@@ -1,0 +1,66 @@
+#include "tagline/pick_tagline.h"
+
+#include "run/run_state.h"
+#include "tagline/random.h"
+
+namespace tagline {
+namespace {
+
+bool IsLineBreak(char byte) { return byte == '\r' || byte == '\n'; }
+
+}  // namespace
+
+int64_t RandomStart(int64_t size) { return size >= 2 ? Random(size - 2) : 0; }
+
+dos::ShortString PickTaglineAt(dos::ByteFile& file, int64_t start) {
+  dos::ShortString text;
+  int64_t size = file.Size();
+  if (size == 0) return text;  // nothing to read at all
+
+  // Back to the line break in front of the start's line; position 0 is read
+  // only when the walk starts there.
+  int64_t p = start;
+  for (;;) {
+    file.Seek(p);
+    if (IsLineBreak(file.ReadByte())) break;
+    if (p == 0) break;
+    --p;
+    if (p == 0) break;
+  }
+
+  // Forward over line breaks to the line's first byte.
+  file.Seek(p);
+  char last = file.ReadByte();
+  while (IsLineBreak(last)) {
+    ++p;
+    if (p >= size) break;
+    last = file.ReadByte();
+  }
+
+  // The line itself, up to its line break or the end of the file.
+  file.Seek(p);
+  do {
+    if (!file.AtEnd()) {
+      last = file.ReadByte();
+      if (!IsLineBreak(last)) text.Append(last);
+    }
+  } while (!IsLineBreak(last) && !file.AtEnd());
+  return text;
+}
+
+dos::ShortString FramedTagline(const dos::ShortString& tag_colour, const dos::ShortString& text) {
+  return dos::ShortString("\x03" "3<\x03" "7[") + tag_colour + text + "\x03" "7]\x03" "3>";
+}
+
+void AppendTagline() {
+  Randomize();
+  dos::ByteFile file;
+  file.Bind(run::Run.TaglinesPath);
+  file.Open();
+  dos::ShortString text = PickTaglineAt(file, RandomStart(file.Size()));
+  run::Run.TempFile.WriteText(FramedTagline(run::Run.TagColour, text));
+  run::Run.TempFile.WriteLine();
+  file.Close();
+}
+
+}  // namespace tagline
