@@ -1,0 +1,57 @@
+// A small board in a fresh directory, and the built program run in it the
+// way the host runs it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/child_run.h"
+#include "support/temp_dir.h"
+
+namespace e2e {
+
+using testing_support::Invocation;
+using testing_support::Outcome;
+
+inline const std::string kBanner =
+    "\x03" "9Huemark \x03" "71.0\x03" "2 pipe colours for your board\r\n";
+
+inline std::string Thanks(const std::string& name) {
+  return "\x03" "7Thanks\x03" "2 " + name + "\x03" "7...\r\n";
+}
+
+inline std::string Framed(const std::string& tag_colour, const std::string& text) {
+  return "\x03" "3<\x03" "7[\x03" + tag_colour + text + "\x03" "7]\x03" "3>\r\n";
+}
+
+class BoardTest : public ::testing::Test {
+ protected:
+  // Settings "0", "5", "." ; one tagline, so the pick is certain; a chain
+  // file naming the caller.
+  void SetUp() override {
+    Write("settings.txt", "0\r\n5\r\n.\r\n");
+    Write("Taglines.Txt", "Only tagline\r\n");
+    Write("chain.txt", "1\r\nSYSOP\r\nJane Caller\r\n");
+  }
+
+  std::string Path(const std::string& name) const { return dir_ / name; }
+  void Write(const std::string& name, const std::string& bytes, mode_t mode = 0644) {
+    testing_support::WriteFile(Path(name), bytes, mode);
+  }
+  std::string Read(const std::string& name) const { return testing_support::ReadFile(Path(name)); }
+  bool Has(const std::string& name) const { return testing_support::Exists(Path(name)); }
+  std::map<std::string, std::string> Files() const { return testing_support::FilesIn(dir_.path()); }
+
+  Outcome Huemark(std::vector<std::string> args, Invocation invocation = {}) {
+    invocation.cwd = dir_.path();
+    invocation.args = std::move(args);
+    return testing_support::RunBinary(HUEMARK_BINARY, invocation);
+  }
+
+  testing_support::TempDir dir_;
+};
+
+}  // namespace e2e

@@ -1,0 +1,283 @@
+// The whole run, byte for byte: what the host sees on standard output, the
+// exit status and the files left in the board's directory.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include "board.h"
+
+namespace e2e {
+namespace {
+
+using testing_support::Describe;
+
+const std::string kMessage = "Hi |14you\r\n[ok]\r\n";
+const std::string kColourised =
+    "\x03" "0Hi \x1b[0;1;33myou\r\x03" "0\n\x03" "0[\x03" "0ok]\x03" "0\r\x03" "0\n\x03" "0";
+
+TEST_F(BoardTest, WithoutArgumentsTheMessageWasAbortedAndNothingIsTouched) {
+  Write("input.msg", kMessage);
+  auto before = Files();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {""}, {" \t "}}) {
+    Outcome r = Huemark(args);
+    EXPECT_TRUE(r.exited && r.status == 1) << Describe(r);
+    EXPECT_EQ(r.out, "\x03" "7 Aborted message. No Colorization...\r\n");
+  }
+  EXPECT_EQ(Files(), before);
+}
+
+TEST_F(BoardTest, AFirstArgumentWithoutInputMsgIsNoMessage) {
+  Write("INPUT.MSG", kMessage);
+  auto before = Files();
+  for (const char* arg : {"INPUT.MSG", "input.ms", "notes.txt"}) {
+    Outcome r = Huemark({arg, "settings.txt"});
+    EXPECT_TRUE(r.exited && r.status == 2) << arg << ": " << Describe(r);
+    EXPECT_EQ(r.out, "\x03" "7Non-Message, \x03" "2Not\x03" "7 Colorized..\r\n");
+  }
+  EXPECT_EQ(Files(), before);
+}
+
+TEST_F(BoardTest, ColourisesTheMessageInItsPlaceAndThanksTheCaller) {
+  Write("input.msg", kMessage);
+  Outcome r = Huemark({"input.msg", "settings.txt"});
+  EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+  EXPECT_EQ(r.out, kBanner + Thanks("Jane Caller"));
+  EXPECT_EQ(Read("input.msg"), kColourised + Framed("5", "Only tagline"));
+  EXPECT_FALSE(Has("Tempmsg.$$$"));
+  EXPECT_EQ(Read("settings.txt"), "0\r\n5\r\n.\r\n");
+  EXPECT_EQ(Files().size(), 4u);
+}
+
+TEST_F(BoardTest, ArgumentsAreSplitAtBlanksAndControlBytesOnly) {
+  // The host may pass one string holding both words, with extra blanks.
+  Write("input.msg", kMessage);
+  Outcome r = Huemark({"  input.msg \t  settings.txt  "});
+  EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+  EXPECT_EQ(Read("input.msg"), kColourised + Framed("5", "Only tagline"));
+}
+
+TEST_F(BoardTest, AcceptsInputMsgInsideALongerName) {
+  Write("input.msg.bak", "x");
+  Outcome r = Huemark({"input.msg.bak", "settings.txt"});
+  EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+  EXPECT_EQ(Read("input.msg.bak"), "\x03" "0x" + Framed("5", "Only tagline"));
+}
+
+TEST_F(BoardTest, WithoutASettingsFileTheSettingsComeFromStandardInput) {
+  Write("input.msg", "[a]");
+  Invocation in;
+  in.stdin_bytes = "4\r\n2\r\n.\r\nignored\r\n";
+  Outcome r = Huemark({"input.msg"}, in);
+  EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+  EXPECT_EQ(Read("input.msg"), "\x03" "4[\x03" "4a]\x03" "4" + Framed("2", "Only tagline"));
+}
+
+TEST_F(BoardTest, MissingTaglinesTellTheCallerWaitForEnterAndEndWithStatus3) {
+  Write("input.msg", kMessage);
+  unlink(Path("Taglines.Txt").c_str());
+  Write("settings.txt", "0\r\n5\r\n/bbs/tags\r\n");
+  const std::string notice =
+      kBanner + "/bbs/tags Not Found!\r\n Please inform Your Sysop That he needs a Taglines File..\r\n"
+                "[Press Enter]";
+  for (std::optional<std::string> keys : {std::optional<std::string>("\r\n"), std::optional<std::string>()}) {
+    Invocation in;
+    in.stdin_bytes = keys;
+    Outcome r = Huemark({"input.msg", "settings.txt"}, in);
+    EXPECT_TRUE(r.exited && r.status == 3) << Describe(r);
+    EXPECT_EQ(r.out, notice);
+    EXPECT_EQ(Read("input.msg"), kMessage);
+    EXPECT_EQ(Read("Tempmsg.$$$"), "");
+  }
+}
+
+TEST_F(BoardTest, TaglinesMissingWithSettingsFromStandardInputReadsEnterFromItToo) {
+  Write("input.msg", kMessage);
+  unlink(Path("Taglines.Txt").c_str());
+  Invocation in;
+  in.stdin_bytes = "0\r\n5\r\n";  // two lines: no taglines directory
+  Outcome r = Huemark({"input.msg"}, in);
+  EXPECT_TRUE(r.exited && r.status == 3) << Describe(r);
+  EXPECT_EQ(r.out, kBanner + " Not Found!\r\n Please inform Your Sysop That he needs a Taglines "
+                             "File..\r\n[Press Enter]");
+}
+
+TEST_F(BoardTest, PromptIsShownBeforeTheWaitAndCtrlBreakEndsWithStatus255) {
+  Write("input.msg", kMessage);
+  unlink(Path("Taglines.Txt").c_str());
+  Invocation in;
+  in.stdin_waits = true;
+  in.signal_after = std::chrono::milliseconds(300);
+  in.signal = SIGINT;
+  Outcome r = Huemark({"input.msg", "settings.txt"}, in);
+  EXPECT_TRUE(r.exited && r.status == 255) << Describe(r);
+  EXPECT_EQ(r.out.substr(r.out.size() - 13), "[Press Enter]") << Describe(r);
+  EXPECT_EQ(Read("input.msg"), kMessage);
+}
+
+TEST_F(BoardTest, TaglinesFoundAlongTheTaglinesDirectoryList) {
+  Write("input.msg", "m");
+  unlink(Path("Taglines.Txt").c_str());
+  testing_support::MakeDir(Path("tags"));
+  Write("tags/Taglines.Txt", "Deep tag\r\n");
+  Write("settings.txt", "0\r\n5\r\n/nonexistent:" + Path("tags") + "\r\n");
+  Outcome r = Huemark({"input.msg", "settings.txt"});
+  EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+  EXPECT_EQ(Read("input.msg"), "\x03" "0m" + Framed("5", "Deep tag"));
+}
+
+TEST_F(BoardTest, SettingsLinesAreCutAfterTheColourLeadIn) {
+  Write("input.msg", "");
+  std::string long_line(255, 'c');
+  Write("settings.txt", long_line + "\r\n" + long_line + "\r\n.\r\n");
+  Outcome r = Huemark({"input.msg", "settings.txt"});
+  EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+  std::string colour = "\x03" + std::string(254, 'c');
+  std::string framed = ("\x03" "3<\x03" "7[" + colour + "Only tagline").substr(0, 255) + "\r\n";
+  EXPECT_EQ(Read("input.msg"), colour + framed);
+}
+
+TEST_F(BoardTest, LongTaglineLosesItsTailAndClosingColours) {
+  Write("input.msg", "");
+  Write("Taglines.Txt", std::string(300, 't') + "\r\n");
+  Outcome r = Huemark({"input.msg", "settings.txt"});
+  EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+  std::string framed = "\x03" "3<\x03" "7[\x03" "5" + std::string(255 - 8, 't') + "\r\n";
+  EXPECT_EQ(Read("input.msg"), "\x03" "0" + framed);
+}
+
+TEST_F(BoardTest, AStaleTemporaryFileIsTruncated) {
+  Write("input.msg", "new");
+  Write("Tempmsg.$$$", std::string(10000, 'o'));
+  Outcome r = Huemark({"input.msg", "settings.txt"});
+  EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+  EXPECT_EQ(Read("input.msg"), "\x03" "0new" + Framed("5", "Only tagline"));
+  EXPECT_FALSE(Has("Tempmsg.$$$"));
+}
+
+TEST_F(BoardTest, EndOfTextMarkEndsTheMessage) {
+  Write("input.msg", std::string("keep\x1a" "drop|14\r\n", 13));
+  Outcome r = Huemark({"input.msg", "settings.txt"});
+  EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+  EXPECT_EQ(Read("input.msg"), "\x03" "0keep" + Framed("5", "Only tagline"));
+}
+
+TEST_F(BoardTest, MessageInAnotherDirectoryIsReplacedThere) {
+  testing_support::MakeDir(Path("msgs"));
+  Write("msgs/input.msg", kMessage);
+  Outcome r = Huemark({Path("msgs/input.msg"), "settings.txt"});
+  EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+  EXPECT_EQ(Read("msgs/input.msg"), kColourised + Framed("5", "Only tagline"));
+  EXPECT_FALSE(Has("Tempmsg.$$$"));
+  EXPECT_EQ(Files().size(), 4u);
+}
+
+TEST_F(BoardTest, LongPathsAreUsedWhole) {
+  // A path past 255 bytes must not be cut into the name of another file.
+  std::string deep = "d";
+  while (deep.size() < 300) deep += "/" + std::string(40, 'p');
+  testing_support::MakeDir(Path(deep));
+  std::string rel = deep + "/input.msg";
+  Write(rel, "deep");
+  Write(deep + "/settings.txt", "7\r\n5\r\n.\r\n");
+  Outcome r = Huemark({rel, deep + "/settings.txt"});
+  EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+  EXPECT_EQ(Read(rel), "\x03" "7deep" + Framed("5", "Only tagline"));
+}
+
+struct OpenFailure {
+  const char* name;
+  std::vector<std::string> args;
+  int code;
+  bool temp_created;
+};
+
+void PrintTo(const OpenFailure& c, std::ostream* os) { *os << c.name; }
+
+class OpenFailureTest : public BoardTest, public ::testing::WithParamInterface<OpenFailure> {};
+
+TEST_P(OpenFailureTest, EndsWithTheFailureLineAndCodeLeavingTheMessageAlone) {
+  Write("input.msg", kMessage);
+  testing_support::MakeDir(Path("adir"));
+  const OpenFailure& c = GetParam();
+  Outcome r = Huemark(c.args);
+  EXPECT_TRUE(r.exited && r.status == c.code) << Describe(r);
+  char line[64];
+  std::snprintf(line, sizeof line, "Runtime error %03d at 0000:0000.\r\n", c.code);
+  EXPECT_EQ(r.out, kBanner + line);
+  EXPECT_EQ(Read("input.msg"), kMessage);
+  EXPECT_EQ(Has("Tempmsg.$$$"), c.temp_created);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpenFailureTest,
+    ::testing::Values(OpenFailure{"SettingsMissing", {"input.msg", "nosuch.txt"}, 2, false},
+                      OpenFailure{"SettingsDirMissing", {"input.msg", "nodir/settings.txt"}, 3, false},
+                      OpenFailure{"SettingsIsADirectory", {"input.msg", "adir"}, 5, false},
+                      OpenFailure{"MessageMissing", {"nodir/input.msg", "settings.txt"}, 3, false},
+                      OpenFailure{"MessageIsMissingFile", {"old.input.msg", "settings.txt"}, 2, false},
+                      OpenFailure{"MessageUnderAFile", {"settings.txt/input.msg", "settings.txt"}, 3,
+                                  false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BoardTest, AReadOnlyTemporaryFileCannotBeCreatedOver) {
+  Write("input.msg", kMessage);
+  Write("Tempmsg.$$$", "old", 0444);
+  Outcome r = Huemark({"input.msg", "settings.txt"});
+  EXPECT_TRUE(r.exited && r.status == 5) << Describe(r);
+  EXPECT_EQ(r.out, kBanner + "Runtime error 005 at 0000:0000.\r\n");
+  EXPECT_EQ(Read("Tempmsg.$$$"), "old");
+  EXPECT_EQ(Read("input.msg"), kMessage);
+}
+
+TEST_F(BoardTest, AReadOnlyMessageIsLeftAloneWithTheTextKeptInTheTemporaryFile) {
+  Write("input.msg", kMessage, 0444);
+  Outcome r = Huemark({"input.msg", "settings.txt"});
+  EXPECT_TRUE(r.exited && r.status == 5) << Describe(r);
+  EXPECT_EQ(r.out, kBanner + "Runtime error 005 at 0000:0000.\r\n");
+  EXPECT_EQ(Read("input.msg"), kMessage);
+  EXPECT_EQ(Read("Tempmsg.$$$"), kColourised + Framed("5", "Only tagline"));
+}
+
+TEST(CrossFilesystem, MessageOnAnotherFilesystemIsReplacedWithNothingLeftBehind) {
+  struct stat a, b;
+  if (stat("/tmp", &a) != 0 || stat("/dev/shm", &b) != 0 || a.st_dev == b.st_dev)
+    GTEST_SKIP() << "needs /tmp and /dev/shm on different filesystems";
+  testing_support::TempDir work("/tmp");
+  testing_support::TempDir other("/dev/shm");
+  testing_support::WriteFile(work / "settings.txt", "0\r\n5\r\n.\r\n");
+  testing_support::WriteFile(work / "Taglines.Txt", "Only tagline\r\n");
+  testing_support::WriteFile(other / "input.msg", kMessage);
+  Invocation in;
+  in.cwd = work.path();
+  in.args = {other / "input.msg", "settings.txt"};
+  Outcome r = testing_support::RunBinary(HUEMARK_BINARY, in);
+  EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+  EXPECT_EQ(r.out, kBanner + Thanks(""));
+  EXPECT_EQ(testing_support::ReadFile(other / "input.msg"), kColourised + Framed("5", "Only tagline"));
+  EXPECT_EQ(testing_support::FilesIn(other.path()).size(), 1u);
+  EXPECT_EQ(testing_support::FilesIn(work.path()).size(), 2u);
+}
+
+TEST(CrossFilesystem, AReadOnlyMessageThereIsLeftAlone) {
+  struct stat a, b;
+  if (stat("/tmp", &a) != 0 || stat("/dev/shm", &b) != 0 || a.st_dev == b.st_dev)
+    GTEST_SKIP() << "needs /tmp and /dev/shm on different filesystems";
+  testing_support::TempDir work("/tmp");
+  testing_support::TempDir other("/dev/shm");
+  testing_support::WriteFile(work / "settings.txt", "0\r\n5\r\n.\r\n");
+  testing_support::WriteFile(work / "Taglines.Txt", "Only tagline\r\n");
+  testing_support::WriteFile(other / "input.msg", kMessage, 0444);
+  Invocation in;
+  in.cwd = work.path();
+  in.args = {other / "input.msg", "settings.txt"};
+  Outcome r = testing_support::RunBinary(HUEMARK_BINARY, in);
+  EXPECT_TRUE(r.exited && r.status == 5) << Describe(r);
+  EXPECT_EQ(testing_support::ReadFile(other / "input.msg"), kMessage);
+  EXPECT_EQ(testing_support::FilesIn(other.path()).size(), 1u);
+  EXPECT_EQ(testing_support::ReadFile(work / "Tempmsg.$$$"), kColourised + Framed("5", "Only tagline"));
+}
+
+}  // namespace
+}  // namespace e2e

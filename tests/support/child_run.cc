@@ -1,0 +1,158 @@
+#include "support/child_run.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "dos/break_signals.h"
+#include "dos/command_line.h"
+#include "dos/system.h"
+#include "run/run_program.h"
+
+namespace testing_support {
+namespace {
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+  std::vector<char*> pointers;
+  for (std::string& s : strings) pointers.push_back(s.data());
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+int StdinFor(const Invocation& invocation, int* keep_open) {
+  *keep_open = -1;
+  if (invocation.stdin_waits) {
+    int p[2];
+    if (pipe2(p, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    *keep_open = p[1];
+    return p[0];
+  }
+  if (!invocation.stdin_bytes) return open("/dev/null", O_RDONLY);
+  int fd = memfd_create("stdin", 0);
+  const std::string& bytes = *invocation.stdin_bytes;
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) throw std::runtime_error("stdin file");
+    done += static_cast<size_t>(n);
+  }
+  lseek(fd, 0, SEEK_SET);
+  return fd;
+}
+
+template <typename Child>
+Outcome Run(const Invocation& invocation, Child child) {
+  int out_pipe[2];
+  if (pipe2(out_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  int keep_open = -1;
+  int in_fd = StdinFor(invocation, &keep_open);
+  auto start = std::chrono::steady_clock::now();
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    dup2(in_fd, 0);
+    dup2(out_pipe[1], 1);
+    if (!invocation.cwd.empty() && chdir(invocation.cwd.c_str()) != 0) _exit(126);
+    child();
+    _exit(127);
+  }
+  close(out_pipe[1]);
+  close(in_fd);
+  Outcome outcome;
+  bool signalled = false;
+  char buffer[4096];
+  for (;;) {
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    int wait_ms = 100;
+    if (invocation.signal_after && !signalled) {
+      auto left = std::chrono::duration_cast<std::chrono::microseconds>(*invocation.signal_after -
+                                                                        elapsed);
+      if (left.count() <= 0) {
+        kill(pid, invocation.signal);
+        signalled = true;
+      } else {
+        wait_ms = static_cast<int>(std::min<long>(100, left.count() / 1000));
+      }
+    }
+    if (elapsed > invocation.timeout) {
+      kill(pid, SIGKILL);
+      outcome.timed_out = true;
+    }
+    struct pollfd p = {out_pipe[0], POLLIN, 0};
+    int ready = poll(&p, 1, wait_ms);
+    if (ready > 0) {
+      ssize_t n = read(out_pipe[0], buffer, sizeof buffer);
+      if (n > 0) {
+        outcome.out.append(buffer, static_cast<size_t>(n));
+        continue;
+      }
+      if (n == 0) break;
+    }
+  }
+  close(out_pipe[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (keep_open >= 0) close(keep_open);
+  if (WIFEXITED(status)) {
+    outcome.exited = true;
+    outcome.status = WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    outcome.term_signal = WTERMSIG(status);
+  }
+  return outcome;
+}
+
+}  // namespace
+
+Outcome RunBinary(const std::string& binary, const Invocation& invocation) {
+  std::vector<std::string> argv_strings = {binary};
+  argv_strings.insert(argv_strings.end(), invocation.args.begin(), invocation.args.end());
+  std::vector<std::string> env_strings = invocation.env;
+  auto argv = Pointers(argv_strings);
+  auto envp = Pointers(env_strings);
+  return Run(invocation, [&] { execve(binary.c_str(), argv.data(), envp.data()); });
+}
+
+Outcome RunInChild(const Invocation& invocation, dos::System* system) {
+  std::vector<std::string> argv_strings = {"huemark"};
+  argv_strings.insert(argv_strings.end(), invocation.args.begin(), invocation.args.end());
+  std::vector<std::string> env_strings = invocation.env;
+  auto argv = Pointers(argv_strings);
+  auto envp = Pointers(env_strings);
+  return Run(invocation, [&] {
+    environ = envp.data();
+    dos::InstallBreakHandlers();
+    dos::SetCommandLine(static_cast<int>(argv.size() - 1), argv.data());
+    dos::SetSystem(system);
+    run::RunProgram();
+  });
+}
+
+std::string Describe(const Outcome& outcome) {
+  std::string text;
+  if (outcome.timed_out) text += "timed out; ";
+  if (outcome.exited)
+    text += "exit " + std::to_string(outcome.status);
+  else
+    text += "signal " + std::to_string(outcome.term_signal);
+  text += "; output: ";
+  for (char c : outcome.out) {
+    unsigned char u = static_cast<unsigned char>(c);
+    if (u < 32 || u >= 127) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "<%02X>", u);
+      text += hex;
+    } else {
+      text += c;
+    }
+  }
+  return text;
+}
+
+}  // namespace testing_support

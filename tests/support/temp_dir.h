@@ -1,0 +1,36 @@
+// Scratch directories and whole-file helpers for tests.
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <string>
+#include <string_view>
+
+namespace testing_support {
+
+// A fresh directory, removed with everything in it when the object goes.
+class TempDir {
+ public:
+  // Under `base`, or under $TMPDIR (else /tmp) when empty.
+  explicit TempDir(const std::string& base = {});
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const std::string& path() const { return path_; }
+  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+
+ private:
+  std::string path_;
+};
+
+void WriteFile(const std::string& path, std::string_view bytes, mode_t mode = 0644);
+std::string ReadFile(const std::string& path);
+bool Exists(const std::string& path);
+void MakeDir(const std::string& path);
+// Every regular file under `dir`, by its name relative to `dir`.
+std::map<std::string, std::string> FilesIn(const std::string& dir);
+void RemoveTree(const std::string& path);
+
+}  // namespace testing_support
