@@ -39,7 +39,7 @@ TEST_F(PickTest, EveryStartPositionOfSmallFilesPicksItsLine) {
       {"blank lines at the end", "tag\r\n\r\n\r\n", {"tag", "tag", "tag", "", "", "", ""}},
       {"blank lines in between go to the next line", "a\r\n\r\nbb\r\n",
        {"a", "bb", "bb", "bb", "bb", "bb", "bb"}},
-      {"blank lines first", "\r\n\r\nfirst\r\n", {"first", "first", "first", "first", "first"}},
+      {"blank lines first", "\r\n\r\nfirst\r\n", std::vector<std::string>(9, "first")},
       {"exactly two bytes", "ab", {"ab"}},
       {"exactly a line break", "\r\n", {""}},
       {"LF-only lines", "ab\ncd\nef\n", {"ab", "ab", "cd", "cd", "cd", "ef", "ef"}},
