@@ -46,7 +46,8 @@ TEST_F(PickTest, EveryStartPositionOfSmallFilesPicksItsLine) {
       {"a line end without CR LF at the end", "ab\r\ncd", {"ab", "ab", "cd", "cd"}},
   };
   for (const Case& c : cases) {
-    ASSERT_EQ(c.by_start.size(), c.content.size() >= 2 ? c.content.size() - 2 : 1) << c.what;
+    // Random(size - 2) gives the starts; Random(0) is 0.
+    ASSERT_EQ(c.by_start.size(), c.content.size() > 2 ? c.content.size() - 2 : 1) << c.what;
     for (size_t start = 0; start < c.by_start.size(); ++start)
       EXPECT_EQ(PickAt(c.content, static_cast<int64_t>(start)), c.by_start[start])
           << c.what << ", start " << start;
