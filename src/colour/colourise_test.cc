@@ -10,7 +10,9 @@ namespace colour {
 namespace {
 
 // Colourises `message` with line colour byte 3 + "0" through real files.
-std::string Colourise(const std::string& message, const std::string& line_colour = "\x03" "0") {
+std::string Colourise(const std::string& message, const std::string& line_colour =
+                                                      "\x03"
+                                                      "0") {
   testing_support::TempDir dir;
   testing_support::WriteFile(dir / "in", message);
   static dos::TextReader in;
@@ -27,7 +29,9 @@ std::string Colourise(const std::string& message, const std::string& line_colour
 }
 
 TEST(CopyColourised, RestoresTheLineColourAndTranslatesCodes) {
-  const std::string L = "\x03" "0";
+  const std::string L =
+      "\x03"
+      "0";
   struct Case {
     const char* what;
     std::string message;
@@ -36,13 +40,24 @@ TEST(CopyColourised, RestoresTheLineColourAndTranslatesCodes) {
       {"two lines", "Hi |14you\r\n[ok]\r\n",
        L + "Hi \x1b[0;1;33myou\r" + L + "\n" + L + "[" + L + "ok]" + L + "\r" + L + "\n" + L},
       {"empty", "", L},
-      {"end of text stops the copy", std::string("ab\x1a" "cd\r\n", 7), L + "ab"},
-      {"end of text first", std::string("\x1a" "x", 2), L},
+      {"end of text stops the copy",
+       std::string("ab\x1a"
+                   "cd\r\n",
+                   7),
+       L + "ab"},
+      {"end of text first",
+       std::string("\x1a"
+                   "x",
+                   2),
+       L},
       {"pipe eats the line break", "a|\r\nb", L + "a\x1b[0;30m" + "b"},
       {"lone pipe at the end", "a|07b|", L + "a\x1b[0;1;37m" + "b\x1b[0;1;37m"},
       {"pipe then one byte at the end", "|1", L + "\x1b[0;30m"},
       {"pipe pipe 12", "||12", L + "\x1b[0;30m" + "2"},
-      {"pipe takes an end-of-text byte and goes on", std::string("|\x1a" "1x", 4),
+      {"pipe takes an end-of-text byte and goes on",
+       std::string("|\x1a"
+                   "1x",
+                   4),
        L + "\x1b[0;30m" + "x"},
       {"form feed yes, tab and VT no", "\f\t\v", L + "\f" + L + "\t\v"},
       {"brackets inside words", "a[b]c", L + "a[" + L + "b]" + L + "c"},
@@ -54,8 +69,11 @@ TEST(CopyColourised, RestoresTheLineColourAndTranslatesCodes) {
 }
 
 TEST(CopyColourised, StateCarriesAcrossTheWholeMessage) {
-  EXPECT_EQ(Colourise("|05a|35b|12c", "\x03" "7"),
-            "\x03" "7\x1b[0;35ma\x1b[0;35mb\x1b[0;1;31mc");
+  EXPECT_EQ(Colourise("|05a|35b|12c",
+                      "\x03"
+                      "7"),
+            "\x03"
+            "7\x1b[0;35ma\x1b[0;35mb\x1b[0;1;31mc");
 }
 
 TEST(CopyColourised, LongLineColourIsWrittenWhole) {
@@ -75,7 +93,9 @@ TEST(CopyColourised, CodesAndRunsAcrossBufferBoundariesAreKept) {
   for (size_t at : {65535u, 65536u, 65537u, 131070u}) {
     std::string m = message;
     m.replace(at - 1, 3, "|1\r");
-    std::string expected = "\x03" "0";
+    std::string expected =
+        "\x03"
+        "0";
     Translator model;
     for (size_t i = 0; i < m.size(); ++i) {
       char c = m[i];
@@ -89,7 +109,10 @@ TEST(CopyColourised, CodesAndRunsAcrossBufferBoundariesAreKept) {
       } else {
         expected += c;
       }
-      if (c == '\n' || c == '\f' || c == '\r' || c == '[' || c == ']') expected += "\x03" "0";
+      if (c == '\n' || c == '\f' || c == '\r' || c == '[' || c == ']')
+        expected +=
+            "\x03"
+            "0";
     }
     EXPECT_EQ(Colourise(m), expected) << "boundary at " << at;
   }

@@ -25,6 +25,8 @@ void Translator::ParsePipeCode(char first, char second) {
   }
 }
 
-void Translator::EscapeForColour() { EscapeText.Assign(EscapeTable[ColourIndex].escape); }
+void Translator::EscapeForColour() {
+  EscapeText.Assign(EscapeTable[ColourIndex].escape);
+}
 
 }  // namespace colour

@@ -10,7 +10,8 @@ namespace {
 
 // Runs one translator over a sequence of codes and returns the escape each
 // produced, as the copy loop would see them.
-std::vector<std::string> Escapes(const std::vector<std::string>& codes, Translator* seen = nullptr) {
+std::vector<std::string> Escapes(const std::vector<std::string>& codes,
+                                 Translator* seen = nullptr) {
   Translator t;
   std::vector<std::string> escapes;
   for (const std::string& code : codes) {
@@ -24,10 +25,9 @@ std::vector<std::string> Escapes(const std::vector<std::string>& codes, Translat
 
 TEST(EscapeTable, EveryCodeSelectsItsOwnEscape) {
   const char* expected[] = {
-      "[0;30m",   "[0;34m",   "[0;32m",   "[0;36m",   "[0;31m",   "[0;35m",
-      "[0;33m",   "[0;1;37m", "[0;37m",   "[0;1;34m", "[0;1;32m", "[0;1;36m",
-      "[0;1;31m", "[0;1;35m", "[0;1;33m", nullptr,    "[40m",     "[44m",
-      "[42m",     "[46m",     "[41m",     "[45m",     "[43m",     "[47m",
+      "[0;30m", "[0;34m",   "[0;32m",   "[0;36m",   "[0;31m",   "[0;35m",   "[0;33m",   "[0;1;37m",
+      "[0;37m", "[0;1;34m", "[0;1;32m", "[0;1;36m", "[0;1;31m", "[0;1;35m", "[0;1;33m", nullptr,
+      "[40m",   "[44m",     "[42m",     "[46m",     "[41m",     "[45m",     "[43m",     "[47m",
   };
   for (int i = 0; i < kEscapeTableSize; ++i) {
     if (!expected[i]) continue;
@@ -47,14 +47,24 @@ TEST(Translator, CarriesItsStateFromCodeToCode) {
   } cases[] = {
       {"15 repeats the colour before it", {"07", "15"}, {"\x1b[0;1;37m", "\x1b[0;1;37m"}, "15", 7},
       {"unknown first code is black", {"x7"}, {"\x1b[0;30m"}, "7", 0},
-      {"first byte 3 keeps old text and grows it", {"05", "35", "12"},
-       {"\x1b[0;35m", "\x1b[0;35m", "\x1b[0;1;31m"}, "12", 12},
+      {"first byte 3 keeps old text and grows it",
+       {"05", "35", "12"},
+       {"\x1b[0;35m", "\x1b[0;35m", "\x1b[0;1;31m"},
+       "12",
+       12},
       {"letter second byte drops", {"14", "1a"}, {"\x1b[0;1;33m", "\x1b[0;1;33m"}, "1", 14},
       {"letters never match", {"ab"}, {"\x1b[0;30m"}, "", 0},
-      {"24 and up do not exist", {"23", "24", "29"}, {"\x1b[47m", "\x1b[47m", "\x1b[47m"}, "29", 23},
+      {"24 and up do not exist",
+       {"23", "24", "29"},
+       {"\x1b[47m", "\x1b[47m", "\x1b[47m"},
+       "29",
+       23},
       {"a kept text can match again", {"1x", "x4"}, {"\x1b[0;30m", "\x1b[0;1;33m"}, "14", 14},
-      {"first byte kept, digit appended twice", {"2x", "x3", "x3"},
-       {"\x1b[0;30m", "\x1b[47m", "\x1b[47m"}, "233", 23},
+      {"first byte kept, digit appended twice",
+       {"2x", "x3", "x3"},
+       {"\x1b[0;30m", "\x1b[47m", "\x1b[47m"},
+       "233",
+       23},
       {"end of text bytes are neither", {"\x1a\x1a"}, {"\x1b[0;30m"}, "", 0},
       {"line break bytes are neither", {"07", "\r\n"}, {"\x1b[0;1;37m", "\x1b[0;1;37m"}, "07", 7},
   };

@@ -15,7 +15,8 @@ TEST(ChainFileName, OnlyInstanceTwoHasItsOwnName) {
       {"2", "chain.002"}, {"02", "chain.txt"}, {"2 ", "chain.txt"}, {" 2", "chain.txt"},
       {"", "chain.txt"},  {"1", "chain.txt"},  {"3", "chain.txt"},  {"22", "chain.txt"},
   };
-  for (const Case& c : cases) EXPECT_STREQ(ChainFileName(c.instance), c.name) << "'" << c.instance << "'";
+  for (const Case& c : cases)
+    EXPECT_STREQ(ChainFileName(c.instance), c.name) << "'" << c.instance << "'";
 }
 
 }  // namespace

@@ -16,16 +16,26 @@ void RunProgram() {
   dos::TextWriter& out = dos::Console();
   const std::string& message_path = dos::CommandArgument(1);
   if (message_path.empty()) {
-    out.WriteText("\x03" "7 Aborted message. No Colorization...");
+    out.WriteText(
+        "\x03"
+        "7 Aborted message. No Colorization...");
     out.WriteLine();
     dos::ExitRun(kAbortedStatus);
   }
   if (!dos::ContainsText(message_path, "input.msg")) {
-    out.WriteText("\x03" "7Non-Message, \x03" "2Not\x03" "7 Colorized..");
+    out.WriteText(
+        "\x03"
+        "7Non-Message, \x03"
+        "2Not\x03"
+        "7 Colorized..");
     out.WriteLine();
     dos::ExitRun(kNotAMessageStatus);
   }
-  out.WriteText("\x03" "9Huemark \x03" "71.0\x03" "2 pipe colours for your board");
+  out.WriteText(
+      "\x03"
+      "9Huemark \x03"
+      "71.0\x03"
+      "2 pipe colours for your board");
   out.WriteLine();
 
   PrepareRun();
@@ -33,9 +43,14 @@ void RunProgram() {
   tagline::AppendTagline();
   ReplaceMessage();
 
-  out.WriteText("\x03" "7Thanks\x03" "2 ");
+  out.WriteText(
+      "\x03"
+      "7Thanks\x03"
+      "2 ");
   out.WriteText(host::ReadCallerName());
-  out.WriteText("\x03" "7...");
+  out.WriteText(
+      "\x03"
+      "7...");
   out.WriteLine();
   dos::ExitRun(0);
 }

@@ -6,11 +6,15 @@
 namespace tagline {
 namespace {
 
-bool IsLineBreak(char byte) { return byte == '\r' || byte == '\n'; }
+bool IsLineBreak(char byte) {
+  return byte == '\r' || byte == '\n';
+}
 
 }  // namespace
 
-int64_t RandomStart(int64_t size) { return size >= 2 ? Random(size - 2) : 0; }
+int64_t RandomStart(int64_t size) {
+  return size >= 2 ? Random(size - 2) : 0;
+}
 
 dos::ShortString PickTaglineAt(dos::ByteFile& file, int64_t start) {
   dos::ShortString text;
@@ -49,7 +53,14 @@ dos::ShortString PickTaglineAt(dos::ByteFile& file, int64_t start) {
 }
 
 dos::ShortString FramedTagline(const dos::ShortString& tag_colour, const dos::ShortString& text) {
-  return dos::ShortString("\x03" "3<\x03" "7[") + tag_colour + text + "\x03" "7]\x03" "3>";
+  return dos::ShortString(
+             "\x03"
+             "3<\x03"
+             "7[") +
+         tag_colour + text +
+         "\x03"
+         "7]\x03"
+         "3>";
 }
 
 void AppendTagline() {

@@ -37,7 +37,8 @@ TEST_F(PickTest, EveryStartPositionOfSmallFilesPicksItsLine) {
       {"one line, no line end", "Hello", {"Hello", "Hello", "Hello"}},
       {"two two-character lines", "ab\r\ncd\r\n", {"ab", "ab", "cd", "cd", "cd", "cd"}},
       {"blank lines at the end", "tag\r\n\r\n\r\n", {"tag", "tag", "tag", "", "", "", ""}},
-      {"blank lines in between go to the next line", "a\r\n\r\nbb\r\n",
+      {"blank lines in between go to the next line",
+       "a\r\n\r\nbb\r\n",
        {"a", "bb", "bb", "bb", "bb", "bb", "bb"}},
       {"blank lines first", "\r\n\r\nfirst\r\n", std::vector<std::string>(9, "first")},
       {"exactly two bytes", "ab", {"ab"}},
@@ -79,7 +80,9 @@ TEST_F(PickTest, ALongLineKeepsItsFirst255Bytes) {
 
 // The pick from the description of the walk, on the bytes in memory.
 std::string ModelPick(const std::string& f, int64_t p) {
-  auto brk = [&](int64_t i) { return f[static_cast<size_t>(i)] == '\r' || f[static_cast<size_t>(i)] == '\n'; };
+  auto brk = [&](int64_t i) {
+    return f[static_cast<size_t>(i)] == '\r' || f[static_cast<size_t>(i)] == '\n';
+  };
   int64_t size = static_cast<int64_t>(f.size());
   for (;;) {
     if (brk(p) || p == 0) break;
@@ -118,10 +121,37 @@ TEST_F(PickTest, LinesAreChosenByLengthPlusTheLineBreaksInFrontOfThem) {
 }
 
 TEST(FramedTagline, FramesTheTaglineAndCutsTheLineAt255Bytes) {
-  EXPECT_EQ(FramedTagline("\x03" "5", "Hi").str(), "\x03" "3<\x03" "7[\x03" "5Hi\x03" "7]\x03" "3>");
-  EXPECT_EQ(FramedTagline("\x03" "5", "").str(), "\x03" "3<\x03" "7[\x03" "5\x03" "7]\x03" "3>");
-  std::string framed = FramedTagline("\x03" "5", dos::ShortString(std::string(250, 't'))).str();
-  EXPECT_EQ(framed, ("\x03" "3<\x03" "7[\x03" "5" + std::string(250, 't')).substr(0, 255));
+  EXPECT_EQ(FramedTagline("\x03"
+                          "5",
+                          "Hi")
+                .str(),
+            "\x03"
+            "3<\x03"
+            "7[\x03"
+            "5Hi\x03"
+            "7]\x03"
+            "3>");
+  EXPECT_EQ(FramedTagline("\x03"
+                          "5",
+                          "")
+                .str(),
+            "\x03"
+            "3<\x03"
+            "7[\x03"
+            "5\x03"
+            "7]\x03"
+            "3>");
+  std::string framed = FramedTagline(
+                           "\x03"
+                           "5",
+                           dos::ShortString(std::string(250, 't')))
+                           .str();
+  EXPECT_EQ(framed, ("\x03"
+                     "3<\x03"
+                     "7[\x03"
+                     "5" +
+                     std::string(250, 't'))
+                        .substr(0, 255));
 }
 
 TEST(Random, StaysInRangeAndTreatsEmptyRangesAsZero) {

@@ -16,7 +16,9 @@ void SeedRandom(uint64_t seed) {
   generator.seed(sequence);
 }
 
-void Randomize() { SeedRandom(dos::Sys().ClockNanoseconds()); }
+void Randomize() {
+  SeedRandom(dos::Sys().ClockNanoseconds());
+}
 
 int64_t Random(int64_t n) {
   if (n < 1) return 0;

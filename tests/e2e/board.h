@@ -17,14 +17,28 @@ using testing_support::Invocation;
 using testing_support::Outcome;
 
 inline const std::string kBanner =
-    "\x03" "9Huemark \x03" "71.0\x03" "2 pipe colours for your board\r\n";
+    "\x03"
+    "9Huemark \x03"
+    "71.0\x03"
+    "2 pipe colours for your board\r\n";
 
 inline std::string Thanks(const std::string& name) {
-  return "\x03" "7Thanks\x03" "2 " + name + "\x03" "7...\r\n";
+  return "\x03"
+         "7Thanks\x03"
+         "2 " +
+         name +
+         "\x03"
+         "7...\r\n";
 }
 
 inline std::string Framed(const std::string& tag_colour, const std::string& text) {
-  return "\x03" "3<\x03" "7[\x03" + tag_colour + text + "\x03" "7]\x03" "3>\r\n";
+  return "\x03"
+         "3<\x03"
+         "7[\x03" +
+         tag_colour + text +
+         "\x03"
+         "7]\x03"
+         "3>\r\n";
 }
 
 class BoardTest : public ::testing::Test {

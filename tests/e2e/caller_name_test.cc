@@ -104,8 +104,14 @@ TEST_F(CallerNameTest, AChainFileThatCannotBeOpenedFailsAfterTheOpeningWords) {
   Outcome r = Thank({});
   close(fd);
   EXPECT_TRUE(r.exited && r.status == 162) << Describe(r);
-  EXPECT_EQ(r.out, kBanner + "\x03" "7Thanks\x03" "2 Runtime error 162 at 0000:0000.\r\n");
-  EXPECT_EQ(Read("input.msg"), "\x03" "0m" + Framed("5", "Only tagline"));
+  EXPECT_EQ(r.out, kBanner +
+                       "\x03"
+                       "7Thanks\x03"
+                       "2 Runtime error 162 at 0000:0000.\r\n");
+  EXPECT_EQ(Read("input.msg"),
+            "\x03"
+            "0m" +
+                Framed("5", "Only tagline"));
 }
 
 }  // namespace

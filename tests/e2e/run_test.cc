@@ -14,16 +14,24 @@ using testing_support::Describe;
 
 const std::string kMessage = "Hi |14you\r\n[ok]\r\n";
 const std::string kColourised =
-    "\x03" "0Hi \x1b[0;1;33myou\r\x03" "0\n\x03" "0[\x03" "0ok]\x03" "0\r\x03" "0\n\x03" "0";
+    "\x03"
+    "0Hi \x1b[0;1;33myou\r\x03"
+    "0\n\x03"
+    "0[\x03"
+    "0ok]\x03"
+    "0\r\x03"
+    "0\n\x03"
+    "0";
 
 TEST_F(BoardTest, WithoutArgumentsTheMessageWasAbortedAndNothingIsTouched) {
   Write("input.msg", kMessage);
   auto before = Files();
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{}, {""}, {" \t "}}) {
+  for (const std::vector<std::string>& args : {std::vector<std::string>{}, {""}, {" \t "}}) {
     Outcome r = Huemark(args);
     EXPECT_TRUE(r.exited && r.status == 1) << Describe(r);
-    EXPECT_EQ(r.out, "\x03" "7 Aborted message. No Colorization...\r\n");
+    EXPECT_EQ(r.out,
+              "\x03"
+              "7 Aborted message. No Colorization...\r\n");
   }
   EXPECT_EQ(Files(), before);
 }
@@ -34,7 +42,11 @@ TEST_F(BoardTest, AFirstArgumentWithoutInputMsgIsNoMessage) {
   for (const char* arg : {"INPUT.MSG", "input.ms", "notes.txt"}) {
     Outcome r = Huemark({arg, "settings.txt"});
     EXPECT_TRUE(r.exited && r.status == 2) << arg << ": " << Describe(r);
-    EXPECT_EQ(r.out, "\x03" "7Non-Message, \x03" "2Not\x03" "7 Colorized..\r\n");
+    EXPECT_EQ(r.out,
+              "\x03"
+              "7Non-Message, \x03"
+              "2Not\x03"
+              "7 Colorized..\r\n");
   }
   EXPECT_EQ(Files(), before);
 }
@@ -62,7 +74,10 @@ TEST_F(BoardTest, AcceptsInputMsgInsideALongerName) {
   Write("input.msg.bak", "x");
   Outcome r = Huemark({"input.msg.bak", "settings.txt"});
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
-  EXPECT_EQ(Read("input.msg.bak"), "\x03" "0x" + Framed("5", "Only tagline"));
+  EXPECT_EQ(Read("input.msg.bak"),
+            "\x03"
+            "0x" +
+                Framed("5", "Only tagline"));
 }
 
 TEST_F(BoardTest, WithoutASettingsFileTheSettingsComeFromStandardInput) {
@@ -71,7 +86,12 @@ TEST_F(BoardTest, WithoutASettingsFileTheSettingsComeFromStandardInput) {
   in.stdin_bytes = "4\r\n2\r\n.\r\nignored\r\n";
   Outcome r = Huemark({"input.msg"}, in);
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
-  EXPECT_EQ(Read("input.msg"), "\x03" "4[\x03" "4a]\x03" "4" + Framed("2", "Only tagline"));
+  EXPECT_EQ(Read("input.msg"),
+            "\x03"
+            "4[\x03"
+            "4a]\x03"
+            "4" +
+                Framed("2", "Only tagline"));
 }
 
 TEST_F(BoardTest, MissingTaglinesTellTheCallerWaitForEnterAndEndWithStatus3) {
@@ -79,9 +99,11 @@ TEST_F(BoardTest, MissingTaglinesTellTheCallerWaitForEnterAndEndWithStatus3) {
   unlink(Path("Taglines.Txt").c_str());
   Write("settings.txt", "0\r\n5\r\n/bbs/tags\r\n");
   const std::string notice =
-      kBanner + "/bbs/tags Not Found!\r\n Please inform Your Sysop That he needs a Taglines File..\r\n"
-                "[Press Enter]";
-  for (std::optional<std::string> keys : {std::optional<std::string>("\r\n"), std::optional<std::string>()}) {
+      kBanner +
+      "/bbs/tags Not Found!\r\n Please inform Your Sysop That he needs a Taglines File..\r\n"
+      "[Press Enter]";
+  for (std::optional<std::string> keys :
+       {std::optional<std::string>("\r\n"), std::optional<std::string>()}) {
     Invocation in;
     in.stdin_bytes = keys;
     Outcome r = Huemark({"input.msg", "settings.txt"}, in);
@@ -99,8 +121,9 @@ TEST_F(BoardTest, TaglinesMissingWithSettingsFromStandardInputReadsEnterFromItTo
   in.stdin_bytes = "0\r\n5\r\n";  // two lines: no taglines directory
   Outcome r = Huemark({"input.msg"}, in);
   EXPECT_TRUE(r.exited && r.status == 3) << Describe(r);
-  EXPECT_EQ(r.out, kBanner + " Not Found!\r\n Please inform Your Sysop That he needs a Taglines "
-                             "File..\r\n[Press Enter]");
+  EXPECT_EQ(r.out, kBanner +
+                       " Not Found!\r\n Please inform Your Sysop That he needs a Taglines "
+                       "File..\r\n[Press Enter]");
 }
 
 TEST_F(BoardTest, PromptIsShownBeforeTheWaitAndCtrlBreakEndsWithStatus255) {
@@ -124,7 +147,10 @@ TEST_F(BoardTest, TaglinesFoundAlongTheTaglinesDirectoryList) {
   Write("settings.txt", "0\r\n5\r\n/nonexistent:" + Path("tags") + "\r\n");
   Outcome r = Huemark({"input.msg", "settings.txt"});
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
-  EXPECT_EQ(Read("input.msg"), "\x03" "0m" + Framed("5", "Deep tag"));
+  EXPECT_EQ(Read("input.msg"),
+            "\x03"
+            "0m" +
+                Framed("5", "Deep tag"));
 }
 
 TEST_F(BoardTest, SettingsLinesAreCutAfterTheColourLeadIn) {
@@ -134,7 +160,12 @@ TEST_F(BoardTest, SettingsLinesAreCutAfterTheColourLeadIn) {
   Outcome r = Huemark({"input.msg", "settings.txt"});
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
   std::string colour = "\x03" + std::string(254, 'c');
-  std::string framed = ("\x03" "3<\x03" "7[" + colour + "Only tagline").substr(0, 255) + "\r\n";
+  std::string framed = ("\x03"
+                        "3<\x03"
+                        "7[" +
+                        colour + "Only tagline")
+                           .substr(0, 255) +
+                       "\r\n";
   EXPECT_EQ(Read("input.msg"), colour + framed);
 }
 
@@ -143,8 +174,16 @@ TEST_F(BoardTest, LongTaglineLosesItsTailAndClosingColours) {
   Write("Taglines.Txt", std::string(300, 't') + "\r\n");
   Outcome r = Huemark({"input.msg", "settings.txt"});
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
-  std::string framed = "\x03" "3<\x03" "7[\x03" "5" + std::string(255 - 8, 't') + "\r\n";
-  EXPECT_EQ(Read("input.msg"), "\x03" "0" + framed);
+  std::string framed =
+      "\x03"
+      "3<\x03"
+      "7[\x03"
+      "5" +
+      std::string(255 - 8, 't') + "\r\n";
+  EXPECT_EQ(Read("input.msg"),
+            "\x03"
+            "0" +
+                framed);
 }
 
 TEST_F(BoardTest, AStaleTemporaryFileIsTruncated) {
@@ -152,15 +191,23 @@ TEST_F(BoardTest, AStaleTemporaryFileIsTruncated) {
   Write("Tempmsg.$$$", std::string(10000, 'o'));
   Outcome r = Huemark({"input.msg", "settings.txt"});
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
-  EXPECT_EQ(Read("input.msg"), "\x03" "0new" + Framed("5", "Only tagline"));
+  EXPECT_EQ(Read("input.msg"),
+            "\x03"
+            "0new" +
+                Framed("5", "Only tagline"));
   EXPECT_FALSE(Has("Tempmsg.$$$"));
 }
 
 TEST_F(BoardTest, EndOfTextMarkEndsTheMessage) {
-  Write("input.msg", std::string("keep\x1a" "drop|14\r\n", 13));
+  Write("input.msg", std::string("keep\x1a"
+                                 "drop|14\r\n",
+                                 13));
   Outcome r = Huemark({"input.msg", "settings.txt"});
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
-  EXPECT_EQ(Read("input.msg"), "\x03" "0keep" + Framed("5", "Only tagline"));
+  EXPECT_EQ(Read("input.msg"),
+            "\x03"
+            "0keep" +
+                Framed("5", "Only tagline"));
 }
 
 TEST_F(BoardTest, MessageInAnotherDirectoryIsReplacedThere) {
@@ -183,7 +230,10 @@ TEST_F(BoardTest, LongPathsAreUsedWhole) {
   Write(deep + "/settings.txt", "7\r\n5\r\n.\r\n");
   Outcome r = Huemark({rel, deep + "/settings.txt"});
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
-  EXPECT_EQ(Read(rel), "\x03" "7deep" + Framed("5", "Only tagline"));
+  EXPECT_EQ(Read(rel),
+            "\x03"
+            "7deep" +
+                Framed("5", "Only tagline"));
 }
 
 struct OpenFailure {
@@ -193,7 +243,9 @@ struct OpenFailure {
   bool temp_created;
 };
 
-void PrintTo(const OpenFailure& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const OpenFailure& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class OpenFailureTest : public BoardTest, public ::testing::WithParamInterface<OpenFailure> {};
 
@@ -212,13 +264,13 @@ TEST_P(OpenFailureTest, EndsWithTheFailureLineAndCodeLeavingTheMessageAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OpenFailureTest,
-    ::testing::Values(OpenFailure{"SettingsMissing", {"input.msg", "nosuch.txt"}, 2, false},
-                      OpenFailure{"SettingsDirMissing", {"input.msg", "nodir/settings.txt"}, 3, false},
-                      OpenFailure{"SettingsIsADirectory", {"input.msg", "adir"}, 5, false},
-                      OpenFailure{"MessageMissing", {"nodir/input.msg", "settings.txt"}, 3, false},
-                      OpenFailure{"MessageIsMissingFile", {"old.input.msg", "settings.txt"}, 2, false},
-                      OpenFailure{"MessageUnderAFile", {"settings.txt/input.msg", "settings.txt"}, 3,
-                                  false}),
+    ::testing::Values(
+        OpenFailure{"SettingsMissing", {"input.msg", "nosuch.txt"}, 2, false},
+        OpenFailure{"SettingsDirMissing", {"input.msg", "nodir/settings.txt"}, 3, false},
+        OpenFailure{"SettingsIsADirectory", {"input.msg", "adir"}, 5, false},
+        OpenFailure{"MessageMissing", {"nodir/input.msg", "settings.txt"}, 3, false},
+        OpenFailure{"MessageIsMissingFile", {"old.input.msg", "settings.txt"}, 2, false},
+        OpenFailure{"MessageUnderAFile", {"settings.txt/input.msg", "settings.txt"}, 3, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BoardTest, AReadOnlyTemporaryFileCannotBeCreatedOver) {
@@ -255,7 +307,8 @@ TEST(CrossFilesystem, MessageOnAnotherFilesystemIsReplacedWithNothingLeftBehind)
   Outcome r = testing_support::RunBinary(HUEMARK_BINARY, in);
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
   EXPECT_EQ(r.out, kBanner + Thanks(""));
-  EXPECT_EQ(testing_support::ReadFile(other / "input.msg"), kColourised + Framed("5", "Only tagline"));
+  EXPECT_EQ(testing_support::ReadFile(other / "input.msg"),
+            kColourised + Framed("5", "Only tagline"));
   EXPECT_EQ(testing_support::FilesIn(other.path()).size(), 1u);
   EXPECT_EQ(testing_support::FilesIn(work.path()).size(), 2u);
 }
@@ -276,7 +329,8 @@ TEST(CrossFilesystem, AReadOnlyMessageThereIsLeftAlone) {
   EXPECT_TRUE(r.exited && r.status == 5) << Describe(r);
   EXPECT_EQ(testing_support::ReadFile(other / "input.msg"), kMessage);
   EXPECT_EQ(testing_support::FilesIn(other.path()).size(), 1u);
-  EXPECT_EQ(testing_support::ReadFile(work / "Tempmsg.$$$"), kColourised + Framed("5", "Only tagline"));
+  EXPECT_EQ(testing_support::ReadFile(work / "Tempmsg.$$$"),
+            kColourised + Framed("5", "Only tagline"));
 }
 
 }  // namespace

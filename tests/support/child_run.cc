@@ -71,8 +71,8 @@ Outcome Run(const Invocation& invocation, Child child) {
     auto elapsed = std::chrono::steady_clock::now() - start;
     int wait_ms = 100;
     if (invocation.signal_after && !signalled) {
-      auto left = std::chrono::duration_cast<std::chrono::microseconds>(*invocation.signal_after -
-                                                                        elapsed);
+      auto left =
+          std::chrono::duration_cast<std::chrono::microseconds>(*invocation.signal_after - elapsed);
       if (left.count() <= 0) {
         kill(pid, invocation.signal);
         signalled = true;

@@ -16,8 +16,8 @@ namespace testing_support {
 
 struct Invocation {
   std::string cwd;
-  std::vector<std::string> args;  // after the program's name
-  std::vector<std::string> env;   // NAME=value entries, in this order; nothing else
+  std::vector<std::string> args;           // after the program's name
+  std::vector<std::string> env;            // NAME=value entries, in this order; nothing else
   std::optional<std::string> stdin_bytes;  // none: standard input is /dev/null
   // Standard input is a pipe that stays open and empty, as a caller who
   // never presses Enter.
@@ -31,8 +31,8 @@ struct Invocation {
 struct Outcome {
   std::string out;
   bool exited = false;
-  int status = -1;       // the exit status when exited
-  int term_signal = 0;   // the signal that ended it otherwise
+  int status = -1;      // the exit status when exited
+  int term_signal = 0;  // the signal that ended it otherwise
   bool timed_out = false;
 };
 
