@@ -10,9 +10,7 @@ namespace colour {
 namespace {
 
 // Colourises `message` with line colour byte 3 + "0" through real files.
-std::string Colourise(const std::string& message, const std::string& line_colour =
-                                                      "\x03"
-                                                      "0") {
+std::string Colourise(const std::string& message, const std::string& line_colour = "\0030") {
   testing_support::TempDir dir;
   testing_support::WriteFile(dir / "in", message);
   static dos::TextReader in;
@@ -29,9 +27,7 @@ std::string Colourise(const std::string& message, const std::string& line_colour
 }
 
 TEST(CopyColourised, RestoresTheLineColourAndTranslatesCodes) {
-  const std::string L =
-      "\x03"
-      "0";
+  const std::string L = "\0030";
   struct Case {
     const char* what;
     std::string message;
@@ -69,15 +65,11 @@ TEST(CopyColourised, RestoresTheLineColourAndTranslatesCodes) {
 }
 
 TEST(CopyColourised, StateCarriesAcrossTheWholeMessage) {
-  EXPECT_EQ(Colourise("|05a|35b|12c",
-                      "\x03"
-                      "7"),
-            "\x03"
-            "7\x1b[0;35ma\x1b[0;35mb\x1b[0;1;31mc");
+  EXPECT_EQ(Colourise("|05a|35b|12c", "\0037"), "\0037\x1b[0;35ma\x1b[0;35mb\x1b[0;1;31mc");
 }
 
 TEST(CopyColourised, LongLineColourIsWrittenWhole) {
-  std::string colour = "\x03" + std::string(254, 'c');
+  std::string colour = "\003" + std::string(254, 'c');
   EXPECT_EQ(Colourise("\r", colour), colour + "\r" + colour);
 }
 
@@ -93,9 +85,7 @@ TEST(CopyColourised, CodesAndRunsAcrossBufferBoundariesAreKept) {
   for (size_t at : {65535u, 65536u, 65537u, 131070u}) {
     std::string m = message;
     m.replace(at - 1, 3, "|1\r");
-    std::string expected =
-        "\x03"
-        "0";
+    std::string expected = "\0030";
     Translator model;
     for (size_t i = 0; i < m.size(); ++i) {
       char c = m[i];
@@ -109,10 +99,7 @@ TEST(CopyColourised, CodesAndRunsAcrossBufferBoundariesAreKept) {
       } else {
         expected += c;
       }
-      if (c == '\n' || c == '\f' || c == '\r' || c == '[' || c == ']')
-        expected +=
-            "\x03"
-            "0";
+      if (c == '\n' || c == '\f' || c == '\r' || c == '[' || c == ']') expected += "\0030";
     }
     EXPECT_EQ(Colourise(m), expected) << "boundary at " << at;
   }

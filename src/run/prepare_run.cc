@@ -42,8 +42,8 @@ void ReadSettings() {
   dos::ShortString line1 = settings_file.ReadLine();
   dos::ShortString line2 = settings_file.ReadLine();
   Run.TagDir = settings_file.ReadLine();
-  Run.LineColour = dos::ShortString("\x03") + line1;
-  Run.TagColour = dos::ShortString("\x03") + line2;
+  Run.LineColour = dos::ShortString("\003") + line1;
+  Run.TagColour = dos::ShortString("\003") + line2;
   settings_file.Close();
 }
 

@@ -16,26 +16,16 @@ void RunProgram() {
   dos::TextWriter& out = dos::Console();
   const std::string& message_path = dos::CommandArgument(1);
   if (message_path.empty()) {
-    out.WriteText(
-        "\x03"
-        "7 Aborted message. No Colorization...");
+    out.WriteText("\0037 Aborted message. No Colorization...");
     out.WriteLine();
     dos::ExitRun(kAbortedStatus);
   }
   if (!dos::ContainsText(message_path, "input.msg")) {
-    out.WriteText(
-        "\x03"
-        "7Non-Message, \x03"
-        "2Not\x03"
-        "7 Colorized..");
+    out.WriteText("\0037Non-Message, \0032Not\0037 Colorized..");
     out.WriteLine();
     dos::ExitRun(kNotAMessageStatus);
   }
-  out.WriteText(
-      "\x03"
-      "9Huemark \x03"
-      "71.0\x03"
-      "2 pipe colours for your board");
+  out.WriteText("\0039Huemark \00371.0\0032 pipe colours for your board");
   out.WriteLine();
 
   PrepareRun();
@@ -43,14 +33,9 @@ void RunProgram() {
   tagline::AppendTagline();
   ReplaceMessage();
 
-  out.WriteText(
-      "\x03"
-      "7Thanks\x03"
-      "2 ");
+  out.WriteText("\0037Thanks\0032 ");
   out.WriteText(host::ReadCallerName());
-  out.WriteText(
-      "\x03"
-      "7...");
+  out.WriteText("\0037...");
   out.WriteLine();
   dos::ExitRun(0);
 }

@@ -53,14 +53,7 @@ dos::ShortString PickTaglineAt(dos::ByteFile& file, int64_t start) {
 }
 
 dos::ShortString FramedTagline(const dos::ShortString& tag_colour, const dos::ShortString& text) {
-  return dos::ShortString(
-             "\x03"
-             "3<\x03"
-             "7[") +
-         tag_colour + text +
-         "\x03"
-         "7]\x03"
-         "3>";
+  return dos::ShortString("\0033<\0037[") + tag_colour + text + "\0037]\0033>";
 }
 
 void AppendTagline() {

@@ -121,37 +121,10 @@ TEST_F(PickTest, LinesAreChosenByLengthPlusTheLineBreaksInFrontOfThem) {
 }
 
 TEST(FramedTagline, FramesTheTaglineAndCutsTheLineAt255Bytes) {
-  EXPECT_EQ(FramedTagline("\x03"
-                          "5",
-                          "Hi")
-                .str(),
-            "\x03"
-            "3<\x03"
-            "7[\x03"
-            "5Hi\x03"
-            "7]\x03"
-            "3>");
-  EXPECT_EQ(FramedTagline("\x03"
-                          "5",
-                          "")
-                .str(),
-            "\x03"
-            "3<\x03"
-            "7[\x03"
-            "5\x03"
-            "7]\x03"
-            "3>");
-  std::string framed = FramedTagline(
-                           "\x03"
-                           "5",
-                           dos::ShortString(std::string(250, 't')))
-                           .str();
-  EXPECT_EQ(framed, ("\x03"
-                     "3<\x03"
-                     "7[\x03"
-                     "5" +
-                     std::string(250, 't'))
-                        .substr(0, 255));
+  EXPECT_EQ(FramedTagline("\0035", "Hi").str(), "\0033<\0037[\0035Hi\0037]\0033>");
+  EXPECT_EQ(FramedTagline("\0035", "").str(), "\0033<\0037[\0035\0037]\0033>");
+  std::string framed = FramedTagline("\0035", dos::ShortString(std::string(250, 't'))).str();
+  EXPECT_EQ(framed, ("\0033<\0037[\0035" + std::string(250, 't')).substr(0, 255));
 }
 
 TEST(Random, StaysInRangeAndTreatsEmptyRangesAsZero) {

@@ -16,29 +16,14 @@ namespace e2e {
 using testing_support::Invocation;
 using testing_support::Outcome;
 
-inline const std::string kBanner =
-    "\x03"
-    "9Huemark \x03"
-    "71.0\x03"
-    "2 pipe colours for your board\r\n";
+inline const std::string kBanner = "\0039Huemark \00371.0\0032 pipe colours for your board\r\n";
 
 inline std::string Thanks(const std::string& name) {
-  return "\x03"
-         "7Thanks\x03"
-         "2 " +
-         name +
-         "\x03"
-         "7...\r\n";
+  return "\0037Thanks\0032 " + name + "\0037...\r\n";
 }
 
 inline std::string Framed(const std::string& tag_colour, const std::string& text) {
-  return "\x03"
-         "3<\x03"
-         "7[\x03" +
-         tag_colour + text +
-         "\x03"
-         "7]\x03"
-         "3>\r\n";
+  return "\0033<\0037[\003" + tag_colour + text + "\0037]\0033>\r\n";
 }
 
 class BoardTest : public ::testing::Test {

@@ -104,14 +104,8 @@ TEST_F(CallerNameTest, AChainFileThatCannotBeOpenedFailsAfterTheOpeningWords) {
   Outcome r = Thank({});
   close(fd);
   EXPECT_TRUE(r.exited && r.status == 162) << Describe(r);
-  EXPECT_EQ(r.out, kBanner +
-                       "\x03"
-                       "7Thanks\x03"
-                       "2 Runtime error 162 at 0000:0000.\r\n");
-  EXPECT_EQ(Read("input.msg"),
-            "\x03"
-            "0m" +
-                Framed("5", "Only tagline"));
+  EXPECT_EQ(r.out, kBanner + "\0037Thanks\0032 Runtime error 162 at 0000:0000.\r\n");
+  EXPECT_EQ(Read("input.msg"), "\0030m" + Framed("5", "Only tagline"));
 }
 
 }  // namespace

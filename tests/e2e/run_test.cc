@@ -13,15 +13,7 @@ namespace {
 using testing_support::Describe;
 
 const std::string kMessage = "Hi |14you\r\n[ok]\r\n";
-const std::string kColourised =
-    "\x03"
-    "0Hi \x1b[0;1;33myou\r\x03"
-    "0\n\x03"
-    "0[\x03"
-    "0ok]\x03"
-    "0\r\x03"
-    "0\n\x03"
-    "0";
+const std::string kColourised = "\0030Hi \x1b[0;1;33myou\r\0030\n\0030[\0030ok]\0030\r\0030\n\0030";
 
 TEST_F(BoardTest, WithoutArgumentsTheMessageWasAbortedAndNothingIsTouched) {
   Write("input.msg", kMessage);
@@ -29,9 +21,7 @@ TEST_F(BoardTest, WithoutArgumentsTheMessageWasAbortedAndNothingIsTouched) {
   for (const std::vector<std::string>& args : {std::vector<std::string>{}, {""}, {" \t "}}) {
     Outcome r = Huemark(args);
     EXPECT_TRUE(r.exited && r.status == 1) << Describe(r);
-    EXPECT_EQ(r.out,
-              "\x03"
-              "7 Aborted message. No Colorization...\r\n");
+    EXPECT_EQ(r.out, "\0037 Aborted message. No Colorization...\r\n");
   }
   EXPECT_EQ(Files(), before);
 }
@@ -42,11 +32,7 @@ TEST_F(BoardTest, AFirstArgumentWithoutInputMsgIsNoMessage) {
   for (const char* arg : {"INPUT.MSG", "input.ms", "notes.txt"}) {
     Outcome r = Huemark({arg, "settings.txt"});
     EXPECT_TRUE(r.exited && r.status == 2) << arg << ": " << Describe(r);
-    EXPECT_EQ(r.out,
-              "\x03"
-              "7Non-Message, \x03"
-              "2Not\x03"
-              "7 Colorized..\r\n");
+    EXPECT_EQ(r.out, "\0037Non-Message, \0032Not\0037 Colorized..\r\n");
   }
   EXPECT_EQ(Files(), before);
 }
@@ -74,10 +60,7 @@ TEST_F(BoardTest, AcceptsInputMsgInsideALongerName) {
   Write("input.msg.bak", "x");
   Outcome r = Huemark({"input.msg.bak", "settings.txt"});
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
-  EXPECT_EQ(Read("input.msg.bak"),
-            "\x03"
-            "0x" +
-                Framed("5", "Only tagline"));
+  EXPECT_EQ(Read("input.msg.bak"), "\0030x" + Framed("5", "Only tagline"));
 }
 
 TEST_F(BoardTest, WithoutASettingsFileTheSettingsComeFromStandardInput) {
@@ -86,12 +69,7 @@ TEST_F(BoardTest, WithoutASettingsFileTheSettingsComeFromStandardInput) {
   in.stdin_bytes = "4\r\n2\r\n.\r\nignored\r\n";
   Outcome r = Huemark({"input.msg"}, in);
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
-  EXPECT_EQ(Read("input.msg"),
-            "\x03"
-            "4[\x03"
-            "4a]\x03"
-            "4" +
-                Framed("2", "Only tagline"));
+  EXPECT_EQ(Read("input.msg"), "\0034[\0034a]\0034" + Framed("2", "Only tagline"));
 }
 
 TEST_F(BoardTest, MissingTaglinesTellTheCallerWaitForEnterAndEndWithStatus3) {
@@ -147,10 +125,7 @@ TEST_F(BoardTest, TaglinesFoundAlongTheTaglinesDirectoryList) {
   Write("settings.txt", "0\r\n5\r\n/nonexistent:" + Path("tags") + "\r\n");
   Outcome r = Huemark({"input.msg", "settings.txt"});
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
-  EXPECT_EQ(Read("input.msg"),
-            "\x03"
-            "0m" +
-                Framed("5", "Deep tag"));
+  EXPECT_EQ(Read("input.msg"), "\0030m" + Framed("5", "Deep tag"));
 }
 
 TEST_F(BoardTest, SettingsLinesAreCutAfterTheColourLeadIn) {
@@ -159,13 +134,8 @@ TEST_F(BoardTest, SettingsLinesAreCutAfterTheColourLeadIn) {
   Write("settings.txt", long_line + "\r\n" + long_line + "\r\n.\r\n");
   Outcome r = Huemark({"input.msg", "settings.txt"});
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
-  std::string colour = "\x03" + std::string(254, 'c');
-  std::string framed = ("\x03"
-                        "3<\x03"
-                        "7[" +
-                        colour + "Only tagline")
-                           .substr(0, 255) +
-                       "\r\n";
+  std::string colour = "\003" + std::string(254, 'c');
+  std::string framed = ("\0033<\0037[" + colour + "Only tagline").substr(0, 255) + "\r\n";
   EXPECT_EQ(Read("input.msg"), colour + framed);
 }
 
@@ -174,16 +144,8 @@ TEST_F(BoardTest, LongTaglineLosesItsTailAndClosingColours) {
   Write("Taglines.Txt", std::string(300, 't') + "\r\n");
   Outcome r = Huemark({"input.msg", "settings.txt"});
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
-  std::string framed =
-      "\x03"
-      "3<\x03"
-      "7[\x03"
-      "5" +
-      std::string(255 - 8, 't') + "\r\n";
-  EXPECT_EQ(Read("input.msg"),
-            "\x03"
-            "0" +
-                framed);
+  std::string framed = "\0033<\0037[\0035" + std::string(255 - 8, 't') + "\r\n";
+  EXPECT_EQ(Read("input.msg"), "\0030" + framed);
 }
 
 TEST_F(BoardTest, AStaleTemporaryFileIsTruncated) {
@@ -191,10 +153,7 @@ TEST_F(BoardTest, AStaleTemporaryFileIsTruncated) {
   Write("Tempmsg.$$$", std::string(10000, 'o'));
   Outcome r = Huemark({"input.msg", "settings.txt"});
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
-  EXPECT_EQ(Read("input.msg"),
-            "\x03"
-            "0new" +
-                Framed("5", "Only tagline"));
+  EXPECT_EQ(Read("input.msg"), "\0030new" + Framed("5", "Only tagline"));
   EXPECT_FALSE(Has("Tempmsg.$$$"));
 }
 
@@ -204,10 +163,7 @@ TEST_F(BoardTest, EndOfTextMarkEndsTheMessage) {
                                  13));
   Outcome r = Huemark({"input.msg", "settings.txt"});
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
-  EXPECT_EQ(Read("input.msg"),
-            "\x03"
-            "0keep" +
-                Framed("5", "Only tagline"));
+  EXPECT_EQ(Read("input.msg"), "\0030keep" + Framed("5", "Only tagline"));
 }
 
 TEST_F(BoardTest, MessageInAnotherDirectoryIsReplacedThere) {
@@ -230,10 +186,7 @@ TEST_F(BoardTest, LongPathsAreUsedWhole) {
   Write(deep + "/settings.txt", "7\r\n5\r\n.\r\n");
   Outcome r = Huemark({rel, deep + "/settings.txt"});
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
-  EXPECT_EQ(Read(rel),
-            "\x03"
-            "7deep" +
-                Framed("5", "Only tagline"));
+  EXPECT_EQ(Read(rel), "\0037deep" + Framed("5", "Only tagline"));
 }
 
 struct OpenFailure {
