@@ -3,6 +3,7 @@
 #include "run/run_program.h"
 
 int main(int argc, char** argv) {
+  dos::ReserveStandardHandles();
   dos::InstallBreakHandlers();
   dos::SetCommandLine(argc, argv);
   run::RunProgram();
