@@ -1,0 +1,74 @@
+#include "view/cli.h"
+
+#include "view/palette.h"
+
+namespace view {
+
+ParsedArgs ParseArgs(const std::vector<std::string_view>& args) {
+  Options options;
+  bool have_file = false;
+  bool options_done = false;
+  auto error = [](std::string message) { return ParsedArgs{std::nullopt, std::move(message)}; };
+
+  for (size_t i = 0; i < args.size(); ++i) {
+    std::string_view arg = args[i];
+    bool is_option = !options_done && arg.size() > 1 && arg[0] == '-';
+    if (!is_option) {
+      if (have_file) return error("more than one message file given");
+      options.message_path = std::string(arg);
+      have_file = true;
+    } else if (arg == "--") {
+      options_done = true;
+    } else if (arg == "--html") {
+      options.html = true;
+    } else if (arg == "--help" || arg == "-h") {
+      options.help = true;
+    } else if (arg == "--palette") {
+      if (i + 1 >= args.size()) return error("--palette needs a file name");
+      options.palette_path = std::string(args[++i]);
+    } else if (arg.starts_with("--palette=")) {
+      std::string_view path = arg.substr(10);
+      if (path.empty()) return error("--palette needs a file name");
+      options.palette_path = std::string(path);
+    } else {
+      return error("unknown option: " + std::string(arg));
+    }
+  }
+  return ParsedArgs{options, {}};
+}
+
+std::string UsageLine() {
+  return "usage: huemark-view [--palette FILE] [--html] [MESSAGEFILE | -]";
+}
+
+std::string HelpText() {
+  std::string text = UsageLine();
+  text +=
+      "\n\n"
+      "Shows a message file as a caller's ANSI terminal would: host colour codes\n"
+      "(byte 3 and a digit) become the palette's SGR escapes, other escapes pass\n"
+      "through, CR LF ends a line, and bytes 128-255 are shown as CP437 characters.\n"
+      "With no MESSAGEFILE, or with -, the message is read from standard input.\n"
+      "\n"
+      "  --palette FILE  override palette entries from FILE: lines \"D PARAMS\",\n"
+      "                  D a digit and PARAMS SGR parameters such as 0;44;33;\n"
+      "                  blank lines and lines starting with # are ignored\n"
+      "  --html          write an HTML page of the message instead\n"
+      "  --help          show this text\n"
+      "\n"
+      "Default palette:\n";
+  const Palette& palette = DefaultPalette();
+  for (int digit = 0; digit < 10; ++digit) {
+    const PaletteEntry& entry = palette.entries[digit];
+    std::string line = "  " + std::to_string(digit) + "  " + entry.params;
+    line.resize(16, ' ');
+    text += line + entry.description + "\n";
+  }
+  text +=
+      "\n"
+      "Exit status: 0 on success, 2 for a bad command line, palette or missing file,\n"
+      "1 when the output could not be written.\n";
+  return text;
+}
+
+}  // namespace view

@@ -1,0 +1,32 @@
+// Command line of huemark-view.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace view {
+
+struct Options {
+  std::optional<std::string> palette_path;
+  bool html = false;
+  bool help = false;
+  std::string message_path = "-";  // "-" is standard input
+};
+
+struct ParsedArgs {
+  std::optional<Options> options;  // empty on a usage error
+  std::string error;               // what was wrong, when options is empty
+};
+
+// `args` excludes the program name.
+ParsedArgs ParseArgs(const std::vector<std::string_view>& args);
+
+// One line: how to call the program.
+std::string UsageLine();
+
+// The full --help text, including the default palette.
+std::string HelpText();
+
+}  // namespace view

@@ -1,0 +1,26 @@
+// The message as a self-contained HTML page: what a caller's 16-colour
+// terminal would show, with each run of equally coloured text in a span.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "view/palette.h"
+
+namespace view {
+
+// Appends `text` with & < > " replaced by their character references.
+void AppendHtmlEscaped(std::string& out, std::string_view text);
+
+// Just the spans, for embedding in a <pre>. SGR sequences and host colour
+// codes drive an SgrModel; other escape sequences are skipped. Line ends are
+// LF; bytes >= 128 are UTF-8 of their CP437 character; control bytes other
+// than tab and LF are left out.
+std::string RenderHtmlBody(std::string_view message, const Palette& palette);
+
+// A whole HTML5 page (UTF-8, inline CSS only) holding RenderHtmlBody in a
+// <pre> on a black background. `title` is plain text.
+std::string RenderHtmlPage(std::string_view message, const Palette& palette,
+                           std::string_view title);
+
+}  // namespace view

@@ -1,0 +1,141 @@
+// Renders huemark-view's HTML page in a headless browser and checks the
+// colours of the screenshot's pixels.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "view/png_decode.h"
+#include "view/sgr_model.h"
+#include "view/test_process.h"
+
+namespace view::testing {
+namespace {
+
+std::optional<std::string> FindChromium() {
+  if (const char* env = std::getenv("HUEMARK_CHROMIUM"); env != nullptr && *env != '\0') {
+    return std::string(env);
+  }
+  for (const char* name : {"chromium", "chromium-browser"}) {
+    if (auto path = FindOnPath(name)) return path;
+  }
+  return std::nullopt;
+}
+
+// Seven rows of twelve-character blocks, each row followed by a blank one:
+// background colours from SGR and from palette codes, then full-block
+// characters in foreground colours, then the bright backgrounds.
+std::string BlockMessage() {
+  const std::string spaces(12, ' ');
+  const std::string blocks(12, '\xDB');
+  return "\x1b[0;44m" + spaces + "\x1b[0;41m" + spaces + "\x1b[0m\r\n\r\n" +  //
+         "\x03"
+         "4" +
+         spaces +
+         "\x03"
+         "2" +
+         spaces + "\x1b[0m\r\n\r\n" +  //
+         "\x1b[0;1;33m" + blocks +
+         "\x03"
+         "5" +
+         blocks + "\x1b[0m\r\n\r\n" +  //
+         "\x1b[0;100m" + spaces + "\x1b[0;1;104m" + spaces + "\x1b[0m\r\n";
+}
+
+// Big cells at known places: with 32px text on 48px lines and no padding,
+// row r spans y 48r..48r+48, and a 12-character block spans 12 character
+// widths (19px in DejaVu Sans Mono; any monospace font between 16px and 22px
+// keeps the x positions below inside their blocks).
+constexpr std::string_view kTestCss =
+    "<style>pre{font-size:32px;line-height:48px;padding:0;margin:0}</style>\n";
+
+constexpr int kFirstBlockX = 106;
+constexpr int kSecondBlockX = 337;
+int RowY(int row) {
+  return row * 48 + 24;
+}
+
+struct PixelCheck {
+  const char* what;
+  int x;
+  int y;
+  Rgb expected;
+};
+
+TEST(ViewBrowserTest, PageShowsColoursInBrowser) {
+  std::optional<std::string> chromium = FindChromium();
+  if (!chromium) {
+    GTEST_SKIP() << "chromium not found (install Debian's chromium or set HUEMARK_CHROMIUM); "
+                    "skipping the browser test";
+  }
+  std::string bin = HuemarkViewBinary();
+  ASSERT_FALSE(bin.empty()) << "HUEMARK_VIEW_BIN is not set; run through ctest";
+
+  TempDir dir;
+  std::string message = dir.Write("blocks.msg", BlockMessage()).string();
+  std::string palette = dir.Write("board.pal", "2 0;42\n").string();
+  ProcessResult html = RunProcess({bin, "--html", "--palette", palette, message});
+  ASSERT_EQ(html.exit_code, 0) << html.err;
+
+  // Enlarge the text in a copy of the page; the page itself stays as written.
+  std::string page = html.out;
+  size_t head_end = page.find("</head>");
+  ASSERT_NE(head_end, std::string::npos) << page;
+  page.insert(head_end, kTestCss);
+  std::string page_path = dir.Write("page.html", page).string();
+  std::string png_path = (dir.path() / "shot.png").string();
+  std::string profile = (dir.path() / "profile").string();
+
+  std::vector<std::string> args = {*chromium,
+                                   "--headless",
+                                   "--disable-gpu",
+                                   "--disable-quic",
+                                   "--no-first-run",
+                                   "--disable-background-networking",
+                                   "--disable-component-update",
+                                   "--disable-sync",
+                                   "--hide-scrollbars",
+                                   "--user-data-dir=" + profile,
+                                   "--screenshot=" + png_path,
+                                   "--window-size=800,600"};
+  if (geteuid() == 0) args.push_back("--no-sandbox");
+  args.push_back("file://" + page_path);
+  ProcessResult shot = RunProcess(args, {}, std::chrono::seconds(40));
+  ASSERT_FALSE(shot.timed_out) << "chromium did not finish: " << shot.err;
+  ASSERT_EQ(shot.exit_code, 0) << shot.err;
+
+  Image image;
+  std::string error;
+  ASSERT_TRUE(DecodePng(ReadFileBytes(png_path), image, error)) << error << "\n" << shot.err;
+  ASSERT_EQ(image.width, 800);
+  ASSERT_EQ(image.height, 600);
+
+  const PixelCheck checks[] = {
+      {"SGR 44 background", kFirstBlockX, RowY(0), VgaRgb(kBlue)},
+      {"SGR 41 background", kSecondBlockX, RowY(0), VgaRgb(kRed)},
+      {"blank line", kFirstBlockX, RowY(1), VgaRgb(kBlack)},
+      {"palette 4 background (white on blue)", kFirstBlockX, RowY(2), VgaRgb(kBlue)},
+      {"palette 2 from file (green background)", kSecondBlockX, RowY(2), VgaRgb(kGreen)},
+      {"blank line", kSecondBlockX, RowY(3), VgaRgb(kBlack)},
+      {"bold yellow full blocks", kFirstBlockX, RowY(4), VgaRgb(kYellow)},
+      {"palette 5 green full blocks", kSecondBlockX, RowY(4), VgaRgb(kGreen)},
+      {"SGR 100 background", kFirstBlockX, RowY(6), VgaRgb(kDarkGrey)},
+      {"SGR 104 background", kSecondBlockX, RowY(6), VgaRgb(kBrightBlue)},
+      {"page background right of the text", 760, RowY(0), VgaRgb(kBlack)},
+      {"page background below the text", kFirstBlockX, 560, VgaRgb(kBlack)},
+  };
+  auto near = [](uint8_t a, uint8_t b) { return std::abs(int{a} - int{b}) <= 2; };
+  for (const PixelCheck& check : checks) {
+    Rgb got = image.At(check.x, check.y);
+    EXPECT_TRUE(near(got.r, check.expected.r) && near(got.g, check.expected.g) &&
+                near(got.b, check.expected.b))
+        << check.what << " at " << check.x << "," << check.y << ": got " << CssHex(got) << ", want "
+        << CssHex(check.expected);
+  }
+}
+
+}  // namespace
+}  // namespace view::testing

@@ -1,0 +1,133 @@
+// Runs the built huemark-view as a caller of the program would.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "view/test_fixture.h"
+#include "view/test_process.h"
+
+namespace view::testing {
+namespace {
+
+class ViewMainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    bin_ = HuemarkViewBinary();
+    ASSERT_FALSE(bin_.empty()) << "HUEMARK_VIEW_BIN is not set; run through ctest";
+  }
+
+  ProcessResult Run(std::vector<std::string> args, std::string_view input = {}) {
+    args.insert(args.begin(), bin_);
+    return RunProcess(args, input, std::chrono::seconds(10));
+  }
+
+  std::string bin_;
+  TempDir dir_;
+};
+
+TEST_F(ViewMainTest, ShowsMessageFromFileOrStandardInput) {
+  std::string file = dir_.Write("fixture.msg", kFixture).string();
+  const std::vector<std::vector<std::string>> invocations = {{file}, {"-"}, {}, {"--", file}};
+  for (const auto& args : invocations) {
+    SCOPED_TRACE(args.empty() ? "(no arguments)" : args.back());
+    ProcessResult r = Run(args, kFixture);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out, kFixtureAnsi);
+    EXPECT_EQ(r.err, "");
+  }
+}
+
+TEST_F(ViewMainTest, AppliesPaletteFile) {
+  std::string file = dir_.Write("fixture.msg", kFixture).string();
+  std::string palette = dir_.Write("board.pal", "# board colours\n\n5 1;32\n3 0;44;33\n").string();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--palette", palette, file},
+        std::vector<std::string>{file, "--palette=" + palette}}) {
+    ProcessResult r = Run(args);
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_NE(r.out.find("\x1b[1;32mA tagline"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\x1b[0;44;33m<"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\x1b[0;37mHi"), std::string::npos) << r.out;  // default kept
+  }
+}
+
+TEST_F(ViewMainTest, WritesHtmlPage) {
+  std::string file = dir_.Write("a&b.msg", kFixture).string();
+  ProcessResult r = Run({"--html", file});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(r.out.starts_with("<!DOCTYPE html>")) << r.out;
+  EXPECT_NE(r.out.find("a&amp;b.msg</title>"), std::string::npos);
+  EXPECT_NE(r.out.find("<span style=\"color:#00aa00;background:#000000\">A tagline</span>"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(r.out.find('\x03'), std::string::npos);
+}
+
+TEST_F(ViewMainTest, PassesBinaryBytesThrough) {
+  std::string message("\xDB\0\x1b[1m\x07\xFF", 8);
+  ProcessResult r = Run({"-"}, message);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.out, "\xE2\x96\x88\x1b[1m\x07\xC2\xA0\x1b[0m\n");
+}
+
+TEST_F(ViewMainTest, HelpShowsDefaultPalette) {
+  ProcessResult r = Run({"--help"});
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.out.find("usage: huemark-view"), std::string::npos);
+  EXPECT_NE(r.out.find("6  0;1;5;31"), std::string::npos) << r.out;
+}
+
+struct FailureCase {
+  const char* name;
+  std::vector<std::string> args;  // "@pal" and "@msg" stand for files made by the test
+  std::string palette;
+  std::vector<std::string> stderr_parts;
+};
+
+TEST_F(ViewMainTest, FailuresExitWithStatusTwo) {
+  const FailureCase cases[] = {
+      {"unknown option", {"--bogus", "@msg"}, "", {"unknown option: --bogus", "usage:"}},
+      {"two files", {"@msg", "@msg"}, "", {"usage:"}},
+      {"palette without file", {"--palette"}, "", {"usage:"}},
+      {"missing palette", {"--palette", "@nopal", "@msg"}, "", {"palette", "nopal"}},
+      {"malformed palette",
+       {"--palette", "@pal", "@msg"},
+       "# ok\n5 0;32\n\n7 blue\n",
+       {"board.pal:4:"}},
+      {"repeated palette digit", {"--palette", "@pal", "@msg"}, "1 31\n1 32\n", {"board.pal:2:"}},
+      {"missing message", {"@nomsg"}, "", {"nomsg"}},
+      {"message is a directory", {"@dir"}, "", {"cannot read"}},
+  };
+  std::string msg = dir_.Write("fixture.msg", kFixture).string();
+  for (const FailureCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string pal = dir_.Write("board.pal", c.palette).string();
+    std::vector<std::string> args;
+    for (const std::string& arg : c.args) {
+      if (arg == "@msg") {
+        args.push_back(msg);
+      } else if (arg == "@pal") {
+        args.push_back(pal);
+      } else if (arg == "@nopal") {
+        args.push_back((dir_.path() / "nopal.txt").string());
+      } else if (arg == "@nomsg") {
+        args.push_back((dir_.path() / "nomsg.msg").string());
+      } else if (arg == "@dir") {
+        args.push_back(dir_.path().string());
+      } else {
+        args.push_back(arg);
+      }
+    }
+    ProcessResult r = Run(args);
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(r.out, "");
+    for (const std::string& part : c.stderr_parts) {
+      EXPECT_NE(r.err.find(part), std::string::npos) << part << " not in: " << r.err;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace view::testing
