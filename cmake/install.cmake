@@ -1,0 +1,97 @@
+# What `cmake --install` puts beside the program, and the Debian package
+# that `cpack -G DEB` makes of it. Included from the top-level CMakeLists.txt;
+# it works wherever it is included after project(), because the packaging
+# settings are filled in when the top-level directory has been read.
+#
+#   <prefix>/bin/huemark                          (the top-level file)
+#   <prefix>/bin/huemark-view                     (src/view, when it is there)
+#   <prefix>/share/man/man1/huemark.1.gz          (plain huemark.1 without gzip)
+#   <prefix>/share/doc/huemark/README.md
+#   <prefix>/share/doc/huemark/examples/...       (the example board, example/)
+
+include_guard(GLOBAL)
+
+get_filename_component(HUEMARK_TOP_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+
+set(HUEMARK_MAN_DIR "share/man/man1" CACHE STRING "Where the man page goes, under the prefix")
+set(HUEMARK_DOC_DIR "share/doc/huemark" CACHE STRING "Where README.md and the examples go, under the prefix")
+
+# The man page, compressed at build time the way Debian keeps man pages
+# (gzip -9n: no name or time stamp inside, so the same page gives the same
+# bytes). Without gzip the plain page is installed; man reads either.
+set(_huemark_man_source "${HUEMARK_TOP_DIR}/doc/huemark.1")
+find_program(HUEMARK_GZIP gzip)
+mark_as_advanced(HUEMARK_GZIP)
+if(HUEMARK_GZIP)
+  set(_huemark_man_plain "${PROJECT_BINARY_DIR}/doc/huemark.1")
+  set(_huemark_man_page "${_huemark_man_plain}.gz")
+  add_custom_command(
+    OUTPUT "${_huemark_man_page}"
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${PROJECT_BINARY_DIR}/doc"
+    COMMAND "${CMAKE_COMMAND}" -E copy "${_huemark_man_source}" "${_huemark_man_plain}"
+    COMMAND "${HUEMARK_GZIP}" -9 -n -f "${_huemark_man_plain}"
+    DEPENDS "${_huemark_man_source}"
+    COMMENT "Compressing the man page huemark(1)"
+    VERBATIM)
+  add_custom_target(huemark_man_page ALL DEPENDS "${_huemark_man_page}")
+else()
+  message(STATUS "gzip not found: the man page is installed uncompressed")
+  set(_huemark_man_page "${_huemark_man_source}")
+endif()
+install(FILES "${_huemark_man_page}" DESTINATION "${HUEMARK_MAN_DIR}")
+
+install(FILES "${HUEMARK_TOP_DIR}/README.md" DESTINATION "${HUEMARK_DOC_DIR}")
+# The example board keeps its bytes (CR LF line ends) as they are.
+install(DIRECTORY "${HUEMARK_TOP_DIR}/example/" DESTINATION "${HUEMARK_DOC_DIR}/examples")
+
+# --- The Debian package ----------------------------------------------------
+
+set(CPACK_PACKAGE_NAME "huemark")
+set(CPACK_PACKAGE_VENDOR "Huemark developers")
+set(CPACK_PACKAGE_CONTACT "Huemark developers <huemark@localhost>")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "colours the messages callers post on a bulletin board")
+set(CPACK_GENERATOR "DEB")
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_PACKAGE_NAME "huemark")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Huemark developers <huemark@localhost>")
+set(CPACK_DEBIAN_PACKAGE_SECTION "misc")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
+# Depends is worked out from the programs' shared libraries by
+# dpkg-shlibdeps (package dpkg-dev; CPack also needs `file` to tell which
+# installed files are programs). Both programs, huemark and huemark-view,
+# are in the package, so both count.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# A source archive (`cpack --config CPackSourceConfig.cmake`) without build
+# trees or version-control files.
+set(CPACK_SOURCE_GENERATOR "TGZ")
+set(CPACK_SOURCE_PACKAGE_FILE_NAME "huemark-${PROJECT_VERSION}")
+set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/out/" "\\\\.swp$")
+
+# The package's description names huemark-view only when it is being built,
+# which is known once src/view has been read; so CPack's files are written
+# at the end of the top-level directory.
+function(_huemark_write_cpack_config)
+  set(description
+    "Huemark runs on every message a caller posts on the board. It turns the\n"
+    "caller's pipe codes (|14 for yellow, |09 for bright blue, ...) into ANSI\n"
+    "colour escapes, puts the sysop's line colour back after every line break\n"
+    "and square bracket, appends a framed tagline picked at random from the\n"
+    "sysop's taglines file, replaces the message file in one atomic step and\n"
+    "thanks the caller by name.")
+  if(TARGET huemark-view)
+    list(APPEND description
+      "\n\n"
+      "The package also holds huemark-view, which shows a colourised message\n"
+      "as a caller's terminal would, or writes it as an HTML page.")
+  endif()
+  string(CONCAT description ${description})
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${description}")
+  set(CPACK_PACKAGE_DESCRIPTION "${description}")
+  include(CPack)
+endfunction()
+cmake_language(DEFER CALL _huemark_write_cpack_config)
