@@ -25,6 +25,7 @@ void TextReader::Open() {
   is_stdin_ = false;
   buffer_ = &own_;
   buffer_->pos = buffer_->end = 0;
+  buffer_->skip_lf = false;
 }
 
 void TextReader::Close() {
@@ -33,17 +34,28 @@ void TextReader::Close() {
   handle_ = -1;
   buffer_ = &own_;
   own_.pos = own_.end = 0;
+  own_.skip_lf = false;
 }
 
 bool TextReader::Fill() {
   if (handle_ < 0) IoFailure(kFileNotOpen);
   // Whoever waits for a line at the keyboard must see the prompt first.
   if (is_stdin_ && ConsoleIsOpen()) Console().Flush();
-  size_t got = 0;
-  Check(Sys().Read(handle_, buffer_->bytes, kBufferSize, &got));
-  buffer_->pos = 0;
-  buffer_->end = got;
-  return got > 0;
+  for (;;) {
+    size_t got = 0;
+    Check(Sys().Read(handle_, buffer_->bytes, kBufferSize, &got));
+    buffer_->pos = 0;
+    buffer_->end = got;
+    if (got == 0) {
+      buffer_->skip_lf = false;
+      return false;
+    }
+    if (buffer_->skip_lf) {
+      buffer_->skip_lf = false;
+      if (buffer_->bytes[0] == '\n') buffer_->pos = 1;
+    }
+    if (buffer_->pos < buffer_->end) return true;
+  }
 }
 
 ShortString TextReader::ReadLine() {
@@ -54,7 +66,12 @@ ShortString TextReader::ReadLine() {
     if (byte == '\r') break;
     line.Append(byte);
   }
-  if (buffer_->pos == buffer_->end && !Fill()) return line;
+  // Whether an LF follows is not waited for here: at the keyboard it may not
+  // have been typed yet. The next fill drops it when it comes first.
+  if (buffer_->pos == buffer_->end) {
+    buffer_->skip_lf = true;
+    return line;
+  }
   if (buffer_->bytes[buffer_->pos] == '\n') ++buffer_->pos;
   return line;
 }

@@ -20,6 +20,9 @@ class TextReader {
   struct Buffer {
     size_t pos = 0;
     size_t end = 0;
+    // A line ended in the last byte read with a CR; an LF that comes first
+    // in the next fill belongs to that line end.
+    bool skip_lf = false;
     char bytes[kBufferSize];
   };
 

@@ -1,0 +1,112 @@
+#include "dos/environment.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <string>
+#include <vector>
+
+#include "dos/fork_test_helper.h"
+#include "dos/system.h"
+
+namespace dos {
+namespace {
+
+using dos_test::Printable;
+using dos_test::ScopedSystem;
+
+ShortString Find(const std::vector<std::string>& entries, std::string_view name) {
+  std::vector<const char*> pointers;
+  for (const std::string& e : entries) pointers.push_back(e.c_str());
+  pointers.push_back(nullptr);
+  return FindEnvValue(pointers.data(), name);
+}
+
+TEST(FindEnvValue, Cases) {
+  const std::string name31(31, 'N');
+  const std::string long_value(300, 'v');
+  struct Case {
+    const char* what;
+    std::vector<std::string> entries;
+    std::string name;
+    std::string value;
+  } cases[] = {
+      {"no entries", {}, "PATH", ""},
+      {"plain match", {"HOME=/root", "PATH=/bin:/usr/bin"}, "PATH", "/bin:/usr/bin"},
+      {"asked name is upper-cased", {"WWIV_INSTANCE=3"}, "wwiv_instance", "3"},
+      {"mixed-case asked name", {"PATH=/bin"}, "Path", "/bin"},
+      {"stored mixed case is never found", {"Path=/util"}, "Path", ""},
+      {"stored lower case is never found", {"wwiv_instance=2"}, "wwiv_instance", ""},
+      {"mixed case ignored, upper case found", {"Path=/util", "PATH=/bin"}, "Path", "/bin"},
+      {"first matching entry wins", {"PATH=/first", "PATH=/second"}, "PATH", "/first"},
+      {"trailing blank kept", {"WWIV_INSTANCE=2 "}, "WWIV_INSTANCE", "2 "},
+      {"leading blank kept", {"X= 2"}, "X", " 2"},
+      {"empty value", {"X=", "X=later"}, "X", ""},
+      {"equals signs in the value", {"X=a=b="}, "X", "a=b="},
+      {"longer names are other variables",
+       {"WWIV_INSTANCEX=9", "WWIV_INSTANCE_2=8", "WWIV_INSTANCE=1"},
+       "WWIV_INSTANCE",
+       "1"},
+      {"only a longer name", {"WWIV_INSTANCEX=9"}, "WWIV_INSTANCE", ""},
+      {"shorter asked name is not a prefix match", {"PATHS=/x"}, "PATH", ""},
+      {"entry without equals sign", {"PATH", "PATH=/y"}, "PATH", "/y"},
+      {"blank before the equals sign", {"PATH =/z"}, "PATH", ""},
+      {"value cut to 255 bytes", {"LONG=" + long_value}, "LONG", long_value.substr(0, 255)},
+      {"asked name cut to 31 bytes", {name31 + "=short"}, name31 + "XYZ", "short"},
+      {"stored name longer than 31 does not match the cut name",
+       {name31 + "XYZ=long"},
+       name31 + "XYZ",
+       ""},
+      {"only a to z are upper-cased", {"\xc4=upper", "\xe4=lower"}, "\xe4", "lower"},
+      {"digits and underscore unchanged", {"A_1=x"}, "a_1", "x"},
+      {"high bytes in the value kept", {"X=\x80\xff"}, "X", "\x80\xff"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Printable(Find(c.entries, c.name).view()), Printable(c.value)) << c.what;
+}
+
+TEST(FindEnvValue, UpperCasingChangesOnlyTheLettersAToZ) {
+  // Every byte from 1 to 255 as a one-byte name, looked up against entries
+  // stored in upper case.
+  for (int b = 1; b < 256; ++b) {
+    if (b == '=') continue;
+    char byte = static_cast<char>(b);
+    char upper = b >= 'a' && b <= 'z' ? static_cast<char>(b - 32) : byte;
+    std::string stored = std::string(1, upper) + "=hit";
+    EXPECT_EQ(Find({stored}, std::string(1, byte)).str(), "hit") << "byte " << b;
+    if (upper != byte) {
+      EXPECT_EQ(Find({std::string(1, byte) + "=miss"}, std::string(1, byte)).str(), "")
+          << "byte " << b;
+    }
+  }
+}
+
+class FixedEnvironment : public SystemWrapper {
+ public:
+  explicit FixedEnvironment(std::vector<const char*> entries)
+      : SystemWrapper(&OperatingSystem()), entries_(std::move(entries)) {
+    entries_.push_back(nullptr);
+  }
+  const char* const* Environment() override { return entries_.data(); }
+
+ private:
+  std::vector<const char*> entries_;
+};
+
+TEST(GetEnvValue, ReadsTheSystemsEnvironment) {
+  FixedEnvironment env({"Path=/util", "WWIV_INSTANCE=2 ", "PATH=/bin"});
+  ScopedSystem use(&env);
+  EXPECT_EQ(GetEnvValue("wwiv_instance").str(), "2 ");
+  EXPECT_EQ(GetEnvValue("Path").str(), "/bin");
+  EXPECT_EQ(GetEnvValue("HOME").str(), "");
+}
+
+TEST(GetEnvValue, ReadsTheProcessEnvironment) {
+  ASSERT_EQ(setenv("HUEMARK_DOS_TEST_VALUE", "seen here", 1), 0);
+  EXPECT_EQ(GetEnvValue("huemark_dos_test_value").str(), "seen here");
+  unsetenv("HUEMARK_DOS_TEST_VALUE");
+  EXPECT_EQ(GetEnvValue("huemark_dos_test_value").str(), "");
+}
+
+}  // namespace
+}  // namespace dos
