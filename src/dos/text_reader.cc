@@ -1,5 +1,7 @@
 #include "dos/text_reader.h"
 
+#include <algorithm>
+
 #include "dos/console.h"
 #include "dos/failure_code.h"
 #include "dos/io_failure.h"
@@ -17,6 +19,7 @@ void TextReader::Open() {
     handle_ = kStdIn;
     is_stdin_ = true;
     buffer_ = &stdin_buffer;
+    buffer_->keyboard = Sys().IsTerminal(kStdIn);
     return;
   }
   int handle = -1;
@@ -50,6 +53,7 @@ bool TextReader::Fill() {
       buffer_->skip_lf = false;
       return false;
     }
+    if (buffer_->keyboard) std::replace(buffer_->bytes, buffer_->bytes + got, '\n', '\r');
     if (buffer_->skip_lf) {
       buffer_->skip_lf = false;
       if (buffer_->bytes[0] == '\n') buffer_->pos = 1;
