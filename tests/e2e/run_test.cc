@@ -5,6 +5,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <optional>
+
 #include "board.h"
 
 namespace e2e {
@@ -245,44 +247,45 @@ TEST_F(BoardTest, AReadOnlyMessageIsLeftAloneWithTheTextKeptInTheTemporaryFile) 
   EXPECT_EQ(Read("Tempmsg.$$$"), kColourised + Framed("5", "Only tagline"));
 }
 
-TEST(CrossFilesystem, MessageOnAnotherFilesystemIsReplacedWithNothingLeftBehind) {
-  struct stat a, b;
-  if (stat("/tmp", &a) != 0 || stat("/dev/shm", &b) != 0 || a.st_dev == b.st_dev)
-    GTEST_SKIP() << "needs /tmp and /dev/shm on different filesystems";
-  testing_support::TempDir work("/tmp");
-  testing_support::TempDir other("/dev/shm");
-  testing_support::WriteFile(work / "settings.txt", "0\r\n5\r\n.\r\n");
-  testing_support::WriteFile(work / "Taglines.Txt", "Only tagline\r\n");
-  testing_support::WriteFile(other / "input.msg", kMessage);
-  Invocation in;
-  in.cwd = work.path();
-  in.args = {other / "input.msg", "settings.txt"};
-  Outcome r = testing_support::RunBinary(HUEMARK_BINARY, in);
+// The board's directory under /tmp, the message under /dev/shm: no rename can
+// move the temporary file over the message.
+class CrossFilesystem : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    struct stat a, b;
+    if (stat("/tmp", &a) != 0 || stat("/dev/shm", &b) != 0 || a.st_dev == b.st_dev)
+      GTEST_SKIP() << "needs /tmp and /dev/shm on different filesystems";
+    work_.emplace("/tmp");
+    other_.emplace("/dev/shm");
+    testing_support::WriteFile(*work_ / "settings.txt", "0\r\n5\r\n.\r\n");
+    testing_support::WriteFile(*work_ / "Taglines.Txt", "Only tagline\r\n");
+  }
+  Outcome Run(mode_t message_mode) {
+    testing_support::WriteFile(*other_ / "input.msg", kMessage, message_mode);
+    Invocation in;
+    in.cwd = work_->path();
+    in.args = {*other_ / "input.msg", "settings.txt"};
+    return testing_support::RunBinary(HUEMARK_BINARY, in);
+  }
+  std::optional<testing_support::TempDir> work_, other_;
+};
+
+TEST_F(CrossFilesystem, MessageIsReplacedWithNothingLeftBehind) {
+  Outcome r = Run(0644);
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
   EXPECT_EQ(r.out, kBanner + Thanks(""));
-  EXPECT_EQ(testing_support::ReadFile(other / "input.msg"),
+  EXPECT_EQ(testing_support::ReadFile(*other_ / "input.msg"),
             kColourised + Framed("5", "Only tagline"));
-  EXPECT_EQ(testing_support::FilesIn(other.path()).size(), 1u);
-  EXPECT_EQ(testing_support::FilesIn(work.path()).size(), 2u);
+  EXPECT_EQ(testing_support::FilesIn(other_->path()).size(), 1u);
+  EXPECT_EQ(testing_support::FilesIn(work_->path()).size(), 2u);
 }
 
-TEST(CrossFilesystem, AReadOnlyMessageThereIsLeftAlone) {
-  struct stat a, b;
-  if (stat("/tmp", &a) != 0 || stat("/dev/shm", &b) != 0 || a.st_dev == b.st_dev)
-    GTEST_SKIP() << "needs /tmp and /dev/shm on different filesystems";
-  testing_support::TempDir work("/tmp");
-  testing_support::TempDir other("/dev/shm");
-  testing_support::WriteFile(work / "settings.txt", "0\r\n5\r\n.\r\n");
-  testing_support::WriteFile(work / "Taglines.Txt", "Only tagline\r\n");
-  testing_support::WriteFile(other / "input.msg", kMessage, 0444);
-  Invocation in;
-  in.cwd = work.path();
-  in.args = {other / "input.msg", "settings.txt"};
-  Outcome r = testing_support::RunBinary(HUEMARK_BINARY, in);
+TEST_F(CrossFilesystem, AReadOnlyMessageIsLeftAlone) {
+  Outcome r = Run(0444);
   EXPECT_TRUE(r.exited && r.status == 5) << Describe(r);
-  EXPECT_EQ(testing_support::ReadFile(other / "input.msg"), kMessage);
-  EXPECT_EQ(testing_support::FilesIn(other.path()).size(), 1u);
-  EXPECT_EQ(testing_support::ReadFile(work / "Tempmsg.$$$"),
+  EXPECT_EQ(testing_support::ReadFile(*other_ / "input.msg"), kMessage);
+  EXPECT_EQ(testing_support::FilesIn(other_->path()).size(), 1u);
+  EXPECT_EQ(testing_support::ReadFile(*work_ / "Tempmsg.$$$"),
             kColourised + Framed("5", "Only tagline"));
 }
 
