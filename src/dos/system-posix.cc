@@ -127,6 +127,16 @@ class PosixSystem : public System {
     std::string name = prefix + "XXXXXX";
     int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return Failed(name);
+    // mkostemp makes the file private; give it the mode Open gives a new
+    // file, since it may take the message's place.
+    mode_t mask = umask(0);
+    umask(mask);
+    if (fchmod(fd, 0666 & ~mask) != 0) {
+      int code = Failed(name);
+      close(fd);
+      unlink(name.c_str());
+      return code;
+    }
     *path = name;
     *handle = fd;
     return 0;

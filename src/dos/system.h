@@ -46,7 +46,8 @@ class System {
   // Moves `from` to `to`, replacing `to` in one atomic step when it exists.
   // A move to another filesystem gives 17.
   virtual int Rename(const std::string& from, const std::string& to) = 0;
-  // Creates a new, empty file whose name is `prefix` plus a unique ending.
+  // Creates a new, empty file whose name is `prefix` plus a unique ending,
+  // with the permissions Open gives a new file.
   virtual int CreateUnique(const std::string& prefix, std::string* path, int* handle) = 0;
   // Puts the directory entry of `path` (its directory) on the disk.
   virtual int SyncDirectory(const std::string& path) = 0;

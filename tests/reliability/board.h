@@ -1,0 +1,131 @@
+// What the reliability tests share: the texts the program writes, messages
+// to colourise, and a look at which files a run left where.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "support/temp_dir.h"
+
+namespace reliability {
+
+inline const std::string kBanner =
+    "\x03"
+    "9Huemark \x03"
+    "71.0\x03"
+    "2 pipe colours for your board\r\n";
+inline const std::string kTempName = "Tempmsg.$$$";
+
+inline std::string Thanks(const std::string& name) {
+  return "\x03"
+         "7Thanks\x03"
+         "2 " +
+         name +
+         "\x03"
+         "7...\r\n";
+}
+
+inline std::string FailureLine(int code) {
+  char line[64];
+  std::snprintf(line, sizeof line, "Runtime error %03d at 0000:0000.\r\n", code);
+  return line;
+}
+
+// Text as callers write it: words, pipe codes (valid and not), brackets,
+// CR LF line ends, a form feed now and then; never a byte 26, so all of it
+// is colourised. Different for each seed.
+inline std::string SampleMessage(size_t size, uint32_t seed) {
+  static const char* const kPieces[] = {
+      "Hello ", "|14",    "world", " [reply] ", "|07", "|15", "|x9",  "\r\n", "|23",
+      "text ",  "|05|35", "]",     "[",         "\f",  "\t",  "end.", "|1a",  "seed ",
+  };
+  std::mt19937 random(seed);
+  std::string text;
+  text.reserve(size + 16);
+  text += "Message " + std::to_string(seed) + "\r\n";
+  while (text.size() < size) {
+    text += kPieces[random() % (sizeof kPieces / sizeof kPieces[0])];
+    if (random() % 7 == 0) text += static_cast<char>('a' + random() % 26);
+  }
+  text.resize(size);
+  return text;
+}
+
+// Ordinary prose: lines of words with a pipe code or a bracket now and
+// then, as most long messages are. Different for each seed.
+inline std::string ProseMessage(size_t size, uint32_t seed) {
+  static const char* const kWords[] = {"the",   "board", "caller", "message", "sysop", "colour",
+                                       "reply", "file",  "night",  "modem",   "door",  "echo"};
+  static const char* const kMarks[] = {"|14", "|07", "|09", "[", "]", "|23"};
+  std::mt19937 random(seed);
+  std::string text = "Message " + std::to_string(seed) + "\r\n";
+  text.reserve(size + 80);
+  size_t line = 0;
+  while (text.size() < size) {
+    if (random() % 16 == 0) text += kMarks[random() % 6];
+    const char* word = kWords[random() % 12];
+    text += word;
+    line += std::char_traits<char>::length(word) + 1;
+    if (line > 70) {
+      text += "\r\n";
+      line = 0;
+    } else {
+      text += ' ';
+    }
+  }
+  text.resize(size);
+  return text;
+}
+
+// The whole file, read straight into a string.
+inline std::string ReadAll(const std::string& path) {
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw std::runtime_error("cannot read " + path);
+  struct stat st;
+  fstat(fd, &st);
+  std::string bytes(static_cast<size_t>(st.st_size), '\0');
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  close(fd);
+  bytes.resize(done);
+  return bytes;
+}
+
+inline bool SameFilesystem(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev;
+}
+
+// The names of the regular files under `dir`, relative to it.
+inline std::set<std::string> NamesIn(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+    if (entry.is_regular_file())
+      names.insert(std::filesystem::relative(entry.path(), dir).string());
+  return names;
+}
+
+// The names under `dir` that are not in `allowed`, joined for a message;
+// empty when there are none.
+inline std::string StrayFiles(const std::string& dir, const std::set<std::string>& allowed) {
+  std::string strays;
+  for (const std::string& name : NamesIn(dir))
+    if (!allowed.count(name)) strays += (strays.empty() ? "" : ", ") + name;
+  return strays;
+}
+
+}  // namespace reliability

@@ -1,0 +1,228 @@
+// Several nodes of a board running the program at once in one directory:
+// they all write the same temporary file, so the program takes turns on a
+// lock of the current directory. Each message must come out as its own
+// colourised text, whatever the others did meanwhile.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <iostream>
+#include <thread>
+
+#include "board.h"
+#include "reference_colouriser.h"
+#include "support/child_run.h"
+
+namespace reliability {
+namespace {
+
+using testing_support::Describe;
+using testing_support::Invocation;
+using testing_support::Outcome;
+using testing_support::TempDir;
+
+const std::string kTagline = "Shared tagline";
+
+class ConcurrencyTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing_support::WriteFile(dir_ / "settings.txt", "2\r\n6\r\n.\r\n");
+    testing_support::WriteFile(dir_ / "Taglines.Txt", kTagline + "\r\n");
+    testing_support::WriteFile(dir_ / "chain.txt", "1\r\n2\r\nNode Caller\r\n");
+  }
+
+  std::string Expected(const std::string& message) const {
+    return reference::Colourise(message,
+                                "\x03"
+                                "2") +
+           reference::FramedTagline(
+               "\x03"
+               "6",
+               kTagline);
+  }
+
+  Outcome Run(const std::string& message_name) const {
+    Invocation in;
+    in.cwd = dir_.path();
+    in.args = {message_name, "settings.txt"};
+    return testing_support::RunBinary(HUEMARK_BINARY, in);
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(ConcurrencyTest, EightRunsAtOnceEachGetTheirOwnMessageBack) {
+  constexpr int kRuns = 8;
+  std::vector<std::string> names, messages;
+  for (int i = 0; i < kRuns; ++i) {
+    names.push_back("node" + std::to_string(i + 1) + ".input.msg");
+    // A different size for each, so no two runs end together by chance.
+    messages.push_back(ProseMessage((3u << 20) + static_cast<size_t>(i) * 77777u, 100u + i));
+    testing_support::WriteFile(dir_ / names.back(), messages.back());
+  }
+  std::vector<Outcome> outcomes(kRuns);
+  std::vector<std::thread> nodes;
+  for (int i = 0; i < kRuns; ++i) nodes.emplace_back([&, i] { outcomes[i] = Run(names[i]); });
+  for (std::thread& node : nodes) node.join();
+
+  for (int i = 0; i < kRuns; ++i) {
+    const Outcome& r = outcomes[i];
+    EXPECT_TRUE(r.exited && r.status == 0) << names[i] << ": " << Describe(r);
+    EXPECT_EQ(r.out, kBanner + Thanks("Node Caller")) << names[i];
+    std::string now = ReadAll(dir_ / names[i]);
+    EXPECT_TRUE(now == Expected(messages[i]))
+        << names[i] << " holds " << now.size() << " bytes, not its own colourised text";
+  }
+  EXPECT_FALSE(testing_support::Exists(dir_ / kTempName));
+  std::set<std::string> board = {"settings.txt", "Taglines.Txt", "chain.txt"};
+  board.insert(names.begin(), names.end());
+  EXPECT_EQ(StrayFiles(dir_.path(), board), "");
+  std::cout << "concurrency: " << kRuns << " runs at once in one directory\n";
+}
+
+TEST_F(ConcurrencyTest, ARunWaitsForTheDirectoryLockBeforeTouchingTheTemporaryFile) {
+  const std::string message = ProseMessage(1000, 5);
+  testing_support::WriteFile(dir_ / "input.msg", message);
+  // Another node holds the directory.
+  int lock = open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  Outcome r;
+  std::thread node([&] { r = Run("input.msg"); });
+  // However long this takes, a run that honours the lock cannot have
+  // started on the temporary file.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(testing_support::Exists(dir_ / kTempName));
+  EXPECT_EQ(ReadAll(dir_ / "input.msg"), message);
+  close(lock);
+  node.join();
+  EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+  EXPECT_EQ(ReadAll(dir_ / "input.msg"), Expected(message));
+}
+
+TEST_F(ConcurrencyTest, ANodeWaitingForTheLockStillEndsAtABreakWithNothingTouched) {
+  const std::string message = ProseMessage(1000, 6);
+  testing_support::WriteFile(dir_ / "input.msg", message);
+  int lock = open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(lock, 0);
+  ASSERT_EQ(flock(lock, LOCK_EX), 0);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    Invocation in;
+    in.cwd = dir_.path();
+    in.args = {"input.msg", "settings.txt"};
+    in.signal_after = std::chrono::milliseconds(200);
+    in.signal = signal;
+    // The lock is held throughout, so the run cannot get past it.
+    Outcome r = testing_support::RunBinary(HUEMARK_BINARY, in);
+    if (r.exited) {
+      EXPECT_EQ(r.status, 255) << strsignal(signal) << ": " << Describe(r);
+      EXPECT_EQ(r.out, kBanner) << strsignal(signal);
+    } else {
+      // It had not even set up its handlers.
+      EXPECT_EQ(r.term_signal, signal) << Describe(r);
+    }
+    EXPECT_EQ(ReadAll(dir_ / "input.msg"), message) << strsignal(signal);
+    EXPECT_FALSE(testing_support::Exists(dir_ / kTempName)) << strsignal(signal);
+  }
+  close(lock);
+}
+
+// The program started by hand, with pipes for its standard input and
+// output, for a test that talks to it while it runs.
+class Node {
+ public:
+  Node(const std::string& cwd, std::vector<std::string> args) {
+    int in[2], out[2];
+    if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    args.insert(args.begin(), HUEMARK_BINARY);
+    std::vector<char*> argv;
+    for (std::string& arg : args) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    char* envp[] = {nullptr};
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork");
+    if (pid_ == 0) {
+      dup2(in[0], 0);
+      dup2(out[1], 1);
+      if (chdir(cwd.c_str()) != 0) _exit(126);
+      execve(argv[0], argv.data(), envp);
+      _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    stdin_ = in[1];
+    stdout_ = out[0];
+  }
+  ~Node() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      Wait();
+    }
+    close(stdin_);
+    close(stdout_);
+  }
+
+  // Reads standard output until it ends with `text`; false when the
+  // program ended first.
+  bool ReadUntil(const std::string& text) {
+    char buffer[256];
+    while (out_.size() < text.size() ||
+           out_.compare(out_.size() - text.size(), text.size(), text)) {
+      ssize_t n = read(stdout_, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      out_.append(buffer, static_cast<size_t>(n));
+    }
+    return true;
+  }
+  void Type(const std::string& keys) {
+    ASSERT_EQ(write(stdin_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+  // The exit status, or -1 when it did not exit.
+  int Wait() {
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  int stdin_ = -1;
+  int stdout_ = -1;
+  std::string out_;
+};
+
+TEST_F(ConcurrencyTest, ARunStoppedForMissingTaglinesLetsTheNextNodeOnWhileItWaits) {
+  testing_support::MakeDir(dir_ / "node1");
+  testing_support::WriteFile(dir_ / "node1/settings.txt", "2\r\n6\r\nnowhere\r\n");
+  testing_support::WriteFile(dir_ / "node1/input.msg", "first");
+  unlink((dir_ / "Taglines.Txt").c_str());
+  testing_support::MakeDir(dir_ / "tags");
+  testing_support::WriteFile(dir_ / "tags/Taglines.Txt", kTagline + "\r\n");
+  testing_support::WriteFile(dir_ / "node2.settings", "2\r\n6\r\n" + (dir_ / "tags") + "\r\n");
+  testing_support::WriteFile(dir_ / "input.msg", "second");
+
+  // The caller on node 1 is told about the missing taglines and has not
+  // pressed Enter yet.
+  Node node1(dir_.path(), {"node1/input.msg", "node1/settings.txt"});
+  ASSERT_TRUE(node1.ReadUntil("[Press Enter]"));
+  // Node 2 meanwhile; it would wait for good if node 1 still held the lock.
+  Invocation in;
+  in.cwd = dir_.path();
+  in.args = {"input.msg", "node2.settings"};
+  in.timeout = std::chrono::seconds(30);
+  Outcome r = testing_support::RunBinary(HUEMARK_BINARY, in);
+  EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+  EXPECT_EQ(ReadAll(dir_ / "input.msg"), Expected("second"));
+  node1.Type("\r\n");
+  EXPECT_EQ(node1.Wait(), 3);
+  EXPECT_EQ(ReadAll(dir_ / "node1/input.msg"), "first");
+}
+
+}  // namespace
+}  // namespace reliability

@@ -1,0 +1,200 @@
+// The built program killed for real while it works on a big message: with
+// SIGKILL at points spread over the whole run, and with the signals of a
+// break or a hang-up. The message file must always be the original or the
+// complete colourised text.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <iostream>
+#include <memory>
+
+#include "board.h"
+#include "reference_colouriser.h"
+#include "support/child_run.h"
+
+namespace reliability {
+namespace {
+
+using testing_support::Describe;
+using testing_support::Invocation;
+using testing_support::Outcome;
+using testing_support::TempDir;
+
+constexpr size_t kBigMessage = 32u << 20;
+const std::string kTagline = "A tagline for a big message";
+
+const std::string& BigMessage() {
+  static const std::string message = ProseMessage(kBigMessage, 32);
+  return message;
+}
+
+const std::string& BigColourised() {
+  static const std::string text = reference::Colourise(BigMessage(),
+                                                       "\x03"
+                                                       "7") +
+                                  reference::FramedTagline(
+                                      "\x03"
+                                      "3",
+                                      kTagline);
+  return text;
+}
+
+enum class Place { kBesideTheBoard, kOnAnotherFilesystem };
+
+void PrintTo(Place place, std::ostream* os) {
+  *os << (place == Place::kBesideTheBoard ? "BesideTheBoard" : "OnAnotherFilesystem");
+}
+
+// A board with the big message, in the current directory or on another
+// filesystem.
+class BigBoard {
+ public:
+  explicit BigBoard(Place place) {
+    bool away = place == Place::kOnAnotherFilesystem;
+    work_ = std::make_unique<TempDir>(away ? "/tmp" : "");
+    if (away) away_ = std::make_unique<TempDir>("/dev/shm");
+    testing_support::WriteFile(*work_ / "settings.txt", "7\r\n3\r\n.\r\n");
+    testing_support::WriteFile(*work_ / "Taglines.Txt", kTagline + "\r\n");
+    testing_support::WriteFile(*work_ / "chain.txt", "1\r\n2\r\nBig Writer\r\n");
+    message_ = (away ? *away_ : *work_) / "input.msg";
+    testing_support::WriteFile(message_, BigMessage());
+    invocation.cwd = work_->path();
+    invocation.args = {away ? message_ : "input.msg", "settings.txt"};
+  }
+
+  Invocation invocation;
+  const std::string& message() const { return message_; }
+
+  // What lies beside the message that is neither the message, the board's
+  // files nor the temporary file; with `copies_allowed`, also not a copy in
+  // progress.
+  std::string Strays(bool copies_allowed) const {
+    std::string strays;
+    const std::set<std::string> board = {"settings.txt", "Taglines.Txt", "chain.txt", "input.msg",
+                                         kTempName};
+    for (const TempDir* dir : {work_.get(), away_.get()}) {
+      if (!dir) continue;
+      for (const std::string& name : NamesIn(dir->path())) {
+        if (board.count(name)) continue;
+        if (copies_allowed && name.rfind(".Tempmsg.", 0) == 0) continue;
+        strays += name + " ";
+      }
+    }
+    return strays;
+  }
+
+ private:
+  std::unique_ptr<TempDir> work_;
+  std::unique_ptr<TempDir> away_;
+  std::string message_;
+};
+
+enum class Holds { kOriginal, kComplete, kOther };
+
+Holds MessageHolds(const std::string& path) {
+  if (!testing_support::Exists(path)) return Holds::kOther;
+  std::string now = ReadAll(path);
+  if (now == BigMessage()) return Holds::kOriginal;
+  if (now == BigColourised()) return Holds::kComplete;
+  return Holds::kOther;
+}
+
+const std::string kCleanOut = kBanner + Thanks("Big Writer");
+
+class KillTest : public ::testing::TestWithParam<Place> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == Place::kOnAnotherFilesystem && SameFilesystem("/tmp", "/dev/shm"))
+      GTEST_SKIP() << "needs /tmp and /dev/shm on different filesystems";
+    BigBoard board(GetParam());
+    auto start = std::chrono::steady_clock::now();
+    Outcome r = testing_support::RunBinary(HUEMARK_BINARY, board.invocation);
+    clean_time_ = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - start);
+    ASSERT_TRUE(r.exited && r.status == 0) << Describe(r);
+    ASSERT_EQ(r.out, kCleanOut);
+    ASSERT_TRUE(MessageHolds(board.message()) == Holds::kComplete);
+    ASSERT_EQ(board.Strays(false), "");
+  }
+
+  std::chrono::microseconds clean_time_{0};
+};
+
+TEST_P(KillTest, SigkillAnywhereLeavesTheOriginalOrTheWholeText) {
+  constexpr int kPoints = 30;
+  int survived = 0, original = 0, complete = 0, finished = 0;
+  for (int i = 0; i < kPoints; ++i) {
+    BigBoard board(GetParam());
+    Invocation in = board.invocation;
+    in.signal_after = clean_time_ * i / (kPoints - 1);
+    in.signal = SIGKILL;
+    Outcome r = testing_support::RunBinary(HUEMARK_BINARY, in);
+    std::string at = "SIGKILL after " + std::to_string(in.signal_after->count()) + " us";
+    Holds holds = MessageHolds(board.message());
+    if (r.exited) {
+      // It was done before the signal came.
+      ++finished;
+      EXPECT_EQ(r.status, 0) << at << ": " << Describe(r);
+      EXPECT_EQ(r.out, kCleanOut) << at;
+      EXPECT_TRUE(holds == Holds::kComplete) << at;
+    } else {
+      EXPECT_EQ(r.term_signal, SIGKILL) << at << ": " << Describe(r);
+      EXPECT_EQ(r.out, kCleanOut.substr(0, r.out.size())) << at;
+    }
+    EXPECT_NE(holds, Holds::kOther)
+        << at << ": the message is neither the original nor the whole text";
+    EXPECT_EQ(board.Strays(true), "") << at;
+    if (holds != Holds::kOther) ++survived;
+    if (holds == Holds::kOriginal) ++original;
+    if (holds == Holds::kComplete) ++complete;
+  }
+  std::cout << "SIGKILL: " << survived << " of " << kPoints << " points survived (" << original
+            << " original, " << complete << " complete, " << finished
+            << " finished before the signal; clean run " << clean_time_.count() << " us)\n";
+}
+
+TEST_P(KillTest, BreakAndHangUpEndWithStatus255AndNoFailureLine) {
+  int mid_run = 0;
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    BigBoard board(GetParam());
+    Invocation in = board.invocation;
+    in.signal_after = clean_time_ / 2;
+    in.signal = signal;
+    Outcome r = testing_support::RunBinary(HUEMARK_BINARY, in);
+    std::string at = std::string(strsignal(signal)) + " half-way: ";
+    Holds holds = MessageHolds(board.message());
+    EXPECT_NE(holds, Holds::kOther)
+        << at << "the message is neither the original nor the whole text";
+    EXPECT_EQ(r.out.find("Runtime error"), std::string::npos) << at << Describe(r);
+    EXPECT_EQ(board.Strays(false), "") << at;
+    if (r.exited && r.status == 0) {
+      // Done before the signal came.
+      EXPECT_EQ(r.out, kCleanOut) << at;
+      EXPECT_TRUE(holds == Holds::kComplete) << at;
+      continue;
+    }
+    if (!r.exited && r.term_signal == signal) {
+      // Not even started far enough to have its handlers.
+      EXPECT_EQ(r.out, "") << at;
+      EXPECT_TRUE(holds == Holds::kOriginal) << at;
+      continue;
+    }
+    ++mid_run;
+    EXPECT_TRUE(r.exited && r.status == 255) << at << Describe(r);
+    // What it had to say so far, flushed.
+    EXPECT_EQ(r.out, kCleanOut.substr(0, r.out.size())) << at;
+  }
+  std::cout << "break signals: " << mid_run << " of 3 arrived during the run\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Message, KillTest,
+                         ::testing::Values(Place::kBesideTheBoard, Place::kOnAnotherFilesystem),
+                         [](const auto& info) {
+                           return std::string(info.param == Place::kBesideTheBoard
+                                                  ? "BesideTheBoard"
+                                                  : "OnAnotherFilesystem");
+                         });
+
+}  // namespace
+}  // namespace reliability
