@@ -53,16 +53,20 @@ void ByteFile::Load(int64_t position) {
   // Moving back from the window: end the new window at the position, so the
   // walk to the start of a line keeps finding its bytes.
   // Otherwise start it there; the first window of all is centred on the
-  // position, since a walk back and a walk forward both follow.
+  // position, since a walk back and a walk forward both follow, and is
+  // short: it holds a whole tagline of the usual length, and a pick that
+  // needs no more reads no more.
   int64_t start = position;
+  size_t length = kWindowSize;
   if (window_length_ == 0) {
-    start = position - static_cast<int64_t>(kWindowSize / 2);
+    length = kFirstWindowSize;
+    start = position - static_cast<int64_t>(kFirstWindowSize / 2);
   } else if (position < window_start_) {
     start = position - static_cast<int64_t>(kWindowSize) + 1;
   }
   if (start < 0) start = 0;
   size_t got = 0;
-  Check(Sys().ReadAt(handle_, start, window_, kWindowSize, &got));
+  Check(Sys().ReadAt(handle_, start, window_, length, &got));
   window_start_ = start;
   window_length_ = got;
 }

@@ -13,6 +13,8 @@ namespace dos {
 class ByteFile {
  public:
   static constexpr size_t kWindowSize = 8 * 1024;
+  // The first window after opening, centred on the first position read.
+  static constexpr size_t kFirstWindowSize = 512;
 
   void Bind(std::string name) { name_ = std::move(name); }
   const std::string& name() const { return name_; }

@@ -5,7 +5,9 @@ namespace {
 
 std::vector<std::string> words;
 
-bool IsSeparator(char byte) { return static_cast<unsigned char>(byte) <= 32; }
+bool IsSeparator(char byte) {
+  return static_cast<unsigned char>(byte) <= 32;
+}
 
 }  // namespace
 

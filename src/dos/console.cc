@@ -17,6 +17,8 @@ TextWriter& Console() {
   return console;
 }
 
-bool ConsoleIsOpen() { return console_open; }
+bool ConsoleIsOpen() {
+  return console_open;
+}
 
 }  // namespace dos

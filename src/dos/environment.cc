@@ -19,6 +19,8 @@ ShortString FindEnvValue(const char* const* entries, std::string_view name) {
   return {};
 }
 
-ShortString GetEnvValue(std::string_view name) { return FindEnvValue(Sys().Environment(), name); }
+ShortString GetEnvValue(std::string_view name) {
+  return FindEnvValue(Sys().Environment(), name);
+}
 
 }  // namespace dos

@@ -10,8 +10,8 @@ std::vector<std::string> SearchCandidates(std::string_view file_name, std::strin
   size_t start = 0;
   for (;;) {
     size_t colon = dir_list.find(':', start);
-    std::string_view entry =
-        dir_list.substr(start, colon == std::string_view::npos ? std::string_view::npos : colon - start);
+    std::string_view entry = dir_list.substr(
+        start, colon == std::string_view::npos ? std::string_view::npos : colon - start);
     std::string candidate(entry);
     if (candidate.empty() || candidate.back() != '/') candidate += '/';
     candidate += file_name;

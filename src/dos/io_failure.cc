@@ -22,8 +22,12 @@ std::string FailureLine(int code) {
   return line;
 }
 
-void SetScratchFile(const std::string& path) { scratch_file = path; }
-const char* ScratchFile() { return scratch_file.empty() ? nullptr : scratch_file.c_str(); }
+void SetScratchFile(const std::string& path) {
+  scratch_file = path;
+}
+const char* ScratchFile() {
+  return scratch_file.empty() ? nullptr : scratch_file.c_str();
+}
 
 void IoFailure(int code) {
   static bool failing = false;

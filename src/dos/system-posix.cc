@@ -15,11 +15,15 @@ extern char** environ;
 namespace dos {
 namespace {
 
-int Failed(const std::string& path = {}) { return FailureCodeFromError(errno, path); }
+int Failed(const std::string& path = {}) {
+  return FailureCodeFromError(errno, path);
+}
 
 // A file whose owner may not write it is read-only on the board: it can be
 // neither erased nor created over, whoever runs the program.
-bool IsReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
+bool IsReadOnly(const struct stat& st) {
+  return (st.st_mode & S_IWUSR) == 0;
+}
 
 std::string DirectoryOf(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -117,7 +121,8 @@ class PosixSystem : public System {
     if (rename(from.c_str(), to.c_str()) != 0) {
       int error = errno;
       // Tell which of the two names is missing.
-      if (error == ENOENT && access(from.c_str(), F_OK) != 0) return FailureCodeFromError(error, from);
+      if (error == ENOENT && access(from.c_str(), F_OK) != 0)
+        return FailureCodeFromError(error, from);
       return FailureCodeFromError(error, to);
     }
     return 0;
@@ -196,9 +201,15 @@ System* current = &the_os;
 
 }  // namespace
 
-System& Sys() { return *current; }
-void SetSystem(System* system) { current = system ? system : &the_os; }
-System& OperatingSystem() { return the_os; }
+System& Sys() {
+  return *current;
+}
+void SetSystem(System* system) {
+  current = system ? system : &the_os;
+}
+System& OperatingSystem() {
+  return the_os;
+}
 
 void EndProcess(int status) {
   Sys().Exit(status);

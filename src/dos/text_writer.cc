@@ -38,6 +38,16 @@ void TextWriter::PutSlow(const char* bytes, size_t length) {
   used_ = length;
 }
 
+char* TextWriter::WriteFull(char* cursor) {
+  CheckOpen();
+  size_t past = static_cast<size_t>(cursor - (buffer_ + kBufferSize));
+  used_ = 0;
+  Check(Sys().Write(handle_, buffer_, kBufferSize));
+  std::memmove(buffer_, buffer_ + kBufferSize, past);
+  used_ = past;
+  return buffer_ + past;
+}
+
 void TextWriter::Flush() {
   CheckOpen();
   if (used_ == 0) return;

@@ -16,6 +16,9 @@ namespace dos {
 class TextWriter {
  public:
   static constexpr size_t kBufferSize = 64 * 1024;
+  // How far a loop that writes straight into the buffer (see Cursor) may
+  // run past a full buffer before it hands the buffer back.
+  static constexpr size_t kOverrun = 2048;
 
   void Bind(std::string name) { name_ = std::move(name); }
   const std::string& name() const { return name_; }
@@ -47,6 +50,18 @@ class TextWriter {
     }
   }
 
+  // For a copy loop that writes straight into the buffer instead of through
+  // Put: it writes at Cursor(), goes on past FullMark() by at most kOverrun
+  // bytes, then calls WriteFull, which writes out one full buffer and keeps
+  // what lay past it; it ends with SetCursor. What reaches the file is then
+  // written a whole buffer at a time.
+  char* Cursor() { return buffer_ + used_; }
+  const char* FullMark() const { return buffer_ + kBufferSize; }
+  // `cursor` is at most FullMark().
+  void SetCursor(char* cursor) { used_ = static_cast<size_t>(cursor - buffer_); }
+  // `cursor` is at or past FullMark(); returns the cursor afterwards.
+  char* WriteFull(char* cursor);
+
   void Flush();
   // Flushes, then puts the file's bytes on the disk.
   void Sync();
@@ -72,7 +87,7 @@ class TextWriter {
   bool is_stdout_ = false;
   bool pass_through_ = false;
   size_t used_ = 0;
-  char buffer_[kBufferSize];
+  char buffer_[kBufferSize + kOverrun];
 };
 
 }  // namespace dos

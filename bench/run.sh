@@ -1,0 +1,216 @@
+#!/usr/bin/env bash
+# Builds huemark for Release, makes realistic inputs on a tmpfs and measures
+# huemark against cat and against itself, then prints a table of ratios.
+#   bench/run.sh
+# Environment:
+#   HUEMARK_BENCH_BUILD  the build directory (default build-bench-release)
+#   HUEMARK_BENCH_TMP    where the inputs go (default /dev/shm); a tmpfs keeps
+#                        the figures the program's own and not a disk's
+#   HUEMARK_BENCH_QUICK  1 for fewer runs of everything (a rough look)
+# Needs hyperfine, GNU time, valgrind and Google Benchmark; as root it
+# installs what is missing, otherwise it names the packages.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${HUEMARK_BENCH_BUILD:-$top/build-bench-release}
+tmp_base=${HUEMARK_BENCH_TMP:-/dev/shm}
+quick=${HUEMARK_BENCH_QUICK:-0}
+
+# --- tools -----------------------------------------------------------------
+want=(cmake ninja-build g++ hyperfine time valgrind libbenchmark-dev jq)
+missing=()
+for pkg in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "bench/run.sh needs these Debian packages: ${missing[*]}" >&2
+    echo "install them with: sudo apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+  echo "installing ${missing[*]}" >&2
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq </dev/null >&2
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null >&2
+fi
+
+# --- build -----------------------------------------------------------------
+echo "== building Release in $build"
+cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHUEMARK_BENCH=ON \
+  -DHUEMARK_TESTS=OFF >/dev/null
+cmake --build "$build" --target huemark huemark_make_inputs huemark_micro_bench >/dev/null
+huemark=$build/huemark
+make_inputs=$build/bench/huemark_make_inputs
+micro=$build/bench/huemark_micro_bench
+
+# --- inputs ----------------------------------------------------------------
+work=$(mktemp -d "$tmp_base/huemark-bench.XXXXXX")
+cleanup() { rm -rf "$work"; }
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+echo "== making inputs in $work"
+"$make_inputs" message "$work/message-4k.txt" 4K &
+"$make_inputs" message "$work/message-1m.txt" 1M &
+"$make_inputs" message "$work/message-256m.txt" 256M &
+"$make_inputs" message "$work/message-1g.txt" 1G &
+"$make_inputs" taglines "$work/taglines-1k.txt" 1K &
+"$make_inputs" taglines "$work/taglines-1g.txt" 1G &
+wait
+# Two boards, alike but for the size of their taglines file.
+for board in small big; do
+  mkdir "$work/$board"
+  "$make_inputs" board "$work/$board"
+done
+ln "$work/taglines-1k.txt" "$work/small/Taglines.Txt"
+ln "$work/taglines-1g.txt" "$work/big/Taglines.Txt"
+
+if [ "$quick" = 1 ]; then
+  big_runs=4 small_runs=60
+else
+  big_runs=12 small_runs=400
+fi
+
+# measure OUT RUNS NAME COMMAND [NAME COMMAND...]: hyperfine with the options
+# in hf_options, in two rounds of half the runs each, the commands in the
+# order given and then the other way round, so that a change in the load of
+# the machine while it runs weighs on all of them alike.
+measure() {
+  local out=$1 runs=$2
+  shift 2
+  local -a forward=() backward=()
+  while [ $# -gt 0 ]; do
+    forward+=(-n "$1" "$2")
+    backward=(-n "$1" "$2" "${backward[@]}")
+    shift 2
+  done
+  hyperfine --style basic "${hf_options[@]}" --runs $((runs / 2)) --export-json "$out.1.json" \
+    "${forward[@]}"
+  hyperfine --style basic "${hf_options[@]}" --runs $((runs - runs / 2)) \
+    --export-json "$out.2.json" "${backward[@]}"
+}
+# median_of OUT NAME: the median of every run of NAME in both rounds, seconds.
+median_of() {
+  jq -s --arg name "$2" '[.[].results[] | select(.command == $name) | .times[]] | sort |
+    if length % 2 == 1 then .[length / 2 | floor] else (.[length / 2 - 1] + .[length / 2]) / 2 end' \
+    "$1.1.json" "$1.2.json"
+}
+minus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.9f", a - b }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+ms() { awk -v s="$1" 'BEGIN { printf "%.2f ms", s * 1000 }'; }
+meets() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t ? "met" : "MISSED") }'; }
+
+# --- (1) a 256 MiB message: huemark against cat ------------------------------
+# Each run gets a fresh message, copied in place by --prepare; cat pays the
+# same copy, so both start from the same state of the directory.
+echo "== (1) 256 MiB message, huemark vs cat"
+hf_options=(--warmup 1 --prepare 'cp ../message-256m.txt input.msg')
+(cd "$work/small" && measure "$work/big" "$big_runs" \
+  huemark "$huemark input.msg settings.txt" \
+  cat 'cat input.msg > copy.msg')
+rm -f "$work/small/copy.msg"
+big_huemark=$(median_of "$work/big" huemark)
+big_cat=$(median_of "$work/big" cat)
+
+# --- (2) peak memory for a 1 GiB message ------------------------------------
+echo "== (2) peak resident memory, 1 GiB message"
+rss() { # prints the peak RSS in KiB of the command run in the small board
+  (cd "$work/small" && cp ../message-1g.txt input.msg &&
+    /usr/bin/time -f '%M' -o "$work/rss" "$@" >/dev/null) && cat "$work/rss"
+}
+rss_huemark=$(rss "$huemark" input.msg settings.txt)
+rss_cat=$(rss sh -c 'exec cat input.msg > copy.msg')
+rm -f "$work/small/copy.msg"
+echo "huemark ${rss_huemark} KiB, cat ${rss_cat} KiB"
+
+# --- (3) a 4 KiB message: the whole process against cat ---------------------
+# Both go through sh for cat's redirection, with no shell of hyperfine's own
+# (-N); the time of a bare sh -c : is measured alongside and taken off both.
+# The row 3b runs both with no shell at all, cat writing to /dev/null. The
+# row 3s is the same program linked with the C++ runtime inside it
+# (-static-libstdc++ -static-libgcc), which the build does not do: it shows
+# what loading libstdc++ costs a run.
+echo "== (3) 4 KiB message, huemark vs cat"
+huemark_static=$work/huemark-static-libstdc++
+c++ -O3 -DNDEBUG -std=c++20 -I"$top/src" "$top/src/run/main.cc" "$build/libhuemark_core.a" \
+  -static-libstdc++ -static-libgcc -o "$huemark_static"
+hf_options=(-N --warmup 20 --prepare 'cp ../message-4k.txt input.msg')
+(cd "$work/small" && measure "$work/small" "$small_runs" \
+  sh "sh -c :" \
+  huemark "sh -c 'exec $huemark input.msg settings.txt'" \
+  cat "sh -c 'exec cat input.msg > copy.msg'" \
+  huemark-direct "$huemark input.msg settings.txt" \
+  cat-direct "cat input.msg" \
+  huemark-static "sh -c 'exec $huemark_static input.msg settings.txt'")
+rm -f "$work/small/copy.msg"
+small_sh=$(median_of "$work/small" sh)
+small_huemark=$(minus "$(median_of "$work/small" huemark)" "$small_sh")
+small_cat=$(minus "$(median_of "$work/small" cat)" "$small_sh")
+direct_huemark=$(median_of "$work/small" huemark-direct)
+direct_cat=$(median_of "$work/small" cat-direct)
+static_huemark=$(minus "$(median_of "$work/small" huemark-static)" "$small_sh")
+
+# --- (4) the tagline pick: a 1 GiB taglines file against a 1 KiB one --------
+echo "== (4) whole run on a 4 KiB message, 1 GiB vs 1 KiB taglines file"
+hf_options=(-N --warmup 20
+  --prepare "sh -c 'cp $work/message-4k.txt $work/small/input.msg && cp $work/message-4k.txt $work/big/input.msg'")
+measure "$work/pick" "$small_runs" \
+  sh "sh -c :" \
+  1k "sh -c 'cd $work/small && exec $huemark input.msg settings.txt'" \
+  1g "sh -c 'cd $work/big && exec $huemark input.msg settings.txt'"
+pick_sh=$(median_of "$work/pick" sh)
+pick_small=$(minus "$(median_of "$work/pick" 1k)" "$pick_sh")
+pick_big=$(minus "$(median_of "$work/pick" 1g)" "$pick_sh")
+
+echo "== micro-benchmarks"
+HUEMARK_BENCH_LARGE_TAGLINES=$work/taglines-1g.txt "$micro" \
+  --benchmark_out="$work/micro.json" --benchmark_out_format=json \
+  --benchmark_repetitions=$([ "$quick" = 1 ] && echo 1 || echo 7) \
+  --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+# The median of the repetitions, or the one run.
+micro_field() {
+  jq -r --arg name "$1" --arg field "$2" \
+    '[.benchmarks[] | select(.run_name == $name and (.aggregate_name // "median") == "median")][0][$field]' \
+    "$work/micro.json"
+}
+pick_micro_small=$(micro_field BM_PickTagline/small real_time)
+pick_micro_big=$(micro_field BM_PickTagline/large real_time)
+copy_micro=$(micro_field BM_CopyColourised/16777216 bytes_per_second)
+copy_memory=$(micro_field BM_CopyColourisedInMemory/1048576 bytes_per_second)
+
+# --- (5) instructions per message byte -------------------------------------
+echo "== (5) instructions per message byte, 256 MiB message (callgrind)"
+instructions() { # counts the instructions of the command run in the small board
+  (cd "$work/small" && cp ../message-256m.txt input.msg &&
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+    awk '/Collected :/ { print $NF }')
+}
+insn_huemark=$(instructions "$huemark" input.msg settings.txt)
+insn_cat=$(instructions cat input.msg)
+msg_bytes=$(stat -c %s "$work/message-256m.txt")
+ipb_huemark=$(awk -v n="$insn_huemark" -v b="$msg_bytes" 'BEGIN { printf "%.2f", n / b }')
+ipb_cat=$(awk -v n="$insn_cat" -v b="$msg_bytes" 'BEGIN { printf "%.3f", n / b }')
+
+# --- table -----------------------------------------------------------------
+r1=$(ratio "$big_huemark" "$big_cat")
+r3=$(ratio "$small_huemark" "$small_cat")
+r3b=$(ratio "$direct_huemark" "$direct_cat")
+r3s=$(ratio "$static_huemark" "$small_cat")
+r4=$(ratio "$pick_big" "$pick_small")
+r4m=$(ratio "$pick_micro_big" "$pick_micro_small")
+rss_mib=$(awk -v k="$rss_huemark" 'BEGIN { printf "%.1f", k / 1024 }')
+rss_cat_mib=$(awk -v k="$rss_cat" 'BEGIN { printf "%.1f", k / 1024 }')
+gbs() { awk -v b="$1" 'BEGIN { printf "%.2f GB/s", b / 1e9 }'; }
+echo
+echo "Medians. Ratios are huemark over the reference; lower is better."
+echo
+echo "| # | comparison | huemark | reference | ratio | target | |"
+echo "|---|---|---|---|---|---|---|"
+echo "| 1 | 256 MiB message, wall time | $(ms "$big_huemark") | cat $(ms "$big_cat") | $r1 | <= 1.5 | $(meets "$r1" 1.5) |"
+echo "| 2 | 1 GiB message, peak RSS | $rss_mib MiB | cat $rss_cat_mib MiB | - | <= 8 MiB | $(meets "$rss_mib" 8) |"
+echo "| 3 | 4 KiB message, whole process (sh taken off) | $(ms "$small_huemark") | cat $(ms "$small_cat") | $r3 | <= 1.5 | $(meets "$r3" 1.5) |"
+echo "| 3b | 4 KiB message, no shell, cat to /dev/null | $(ms "$direct_huemark") | cat $(ms "$direct_cat") | $r3b | <= 1.5 | $(meets "$r3b" 1.5) |"
+echo "| 3s | as 3, huemark linked -static-libstdc++ | $(ms "$static_huemark") | cat $(ms "$small_cat") | $r3s | (<= 1.5) | $(meets "$r3s" 1.5) |"
+echo "| 4 | whole run, 1 GiB vs 1 KiB taglines | $(ms "$pick_big") | $(ms "$pick_small") | $r4 | <= 1.10 | $(meets "$r4" 1.10) |"
+echo "| 4m | PickTagline micro, 1 GiB vs 1 KiB | $(printf %.0f "$pick_micro_big") ns | $(printf %.0f "$pick_micro_small") ns | $r4m | <= 1.10 | $(meets "$r4m" 1.10) |"
+echo "| 5 | instructions per message byte, 256 MiB | $ipb_huemark | cat $ipb_cat | - | - | |"
+echo "| - | CopyColourised micro, 16 MiB message, file to file | $(gbs "$copy_micro") | - | - | - | |"
+echo "| - | CopyColourised micro, 1 MiB message, memory to nowhere | $(gbs "$copy_memory") | - | - | - | |"

@@ -1,0 +1,272 @@
+// The copy loop against the plain byte-at-a-time
+// loop it stands for: the same output bytes, the same translator state
+// afterwards and the same bytes left unread, over random messages read in
+// random pieces, with line colours and translator states of every kind.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "colour/colourise.h"
+#include "colour/pipe_code.h"
+#include "dos/system.h"
+#include "dos/text_reader.h"
+#include "dos/text_writer.h"
+#include "inputs.h"
+
+namespace {
+
+// Serves the message from memory in pieces of random sizes, as a pipe or a
+// slow disk might, and keeps what is written.
+class PieceSystem : public dos::SystemWrapper {
+ public:
+  static constexpr int kMessage = 1000;
+  static constexpr int kOutput = 1001;
+
+  PieceSystem(std::string message, uint64_t seed)
+      : SystemWrapper(&dos::OperatingSystem()), message_(std::move(message)), rng_(seed) {}
+
+  int Open(const std::string&, dos::OpenMode mode, int* handle) override {
+    *handle = mode == dos::OpenMode::kRead ? kMessage : kOutput;
+    return 0;
+  }
+  int Read(int handle, char* buffer, size_t length, size_t* got) override {
+    if (handle != kMessage) return target()->Read(handle, buffer, length, got);
+    size_t piece = length;
+    switch (rng_.Below(4)) {
+      case 0:
+        piece = 1 + rng_.Below(200);
+        break;
+      case 1:
+        piece = 1 + rng_.Below(static_cast<uint32_t>(length));
+        break;
+      default:
+        break;
+    }
+    *got = std::min({piece, length, message_.size() - at_});
+    std::memcpy(buffer, message_.data() + at_, *got);
+    at_ += *got;
+    return 0;
+  }
+  int Write(int handle, const char* buffer, size_t length) override {
+    if (handle != kOutput) return target()->Write(handle, buffer, length);
+    written.append(buffer, length);
+    return 0;
+  }
+  int Close(int handle) override {
+    return handle == kMessage || handle == kOutput ? 0 : target()->Close(handle);
+  }
+
+  std::string written;
+
+ private:
+  std::string message_;
+  size_t at_ = 0;
+  bench::Rng rng_;
+};
+
+// The copy one byte at a time, as it reads when nothing is made faster.
+void PlainCopy(dos::TextReader& in, dos::TextWriter& out, const dos::ShortString& line_colour,
+               colour::Translator& translator) {
+  out.Put(line_colour.data(), line_colour.size());
+  for (;;) {
+    if (in.AtEnd()) break;
+    char byte = in.ReadChar();
+    if (byte == '|') {
+      char first = in.ReadChar();
+      char second = in.ReadChar();
+      translator.ParsePipeCode(first, second);
+      translator.EscapeForColour();
+      out.Put(translator.EscapeText.data(), translator.EscapeText.size());
+      translator.EscapeText.Clear();
+    } else {
+      out.Put(&byte, 1);
+      if (byte == '\n' || byte == '\f' || byte == '\r' || byte == '[' || byte == ']')
+        out.Put(line_colour.data(), line_colour.size());
+    }
+  }
+}
+
+struct Outcome {
+  std::string output;
+  std::string unread;
+  std::string code_text;
+  int colour_index;
+  std::string escape_text;
+};
+
+template <typename Copy>
+Outcome CopyThrough(Copy copy, const std::string& message, uint64_t read_seed,
+                    const dos::ShortString& line_colour, const colour::Translator& start,
+                    const std::string& pending) {
+  PieceSystem system(message, read_seed);
+  dos::SetSystem(&system);
+  auto in = std::make_unique<dos::TextReader>();
+  auto out = std::make_unique<dos::TextWriter>();
+  in->Bind("message");
+  out->Bind("output");
+  in->Open();
+  out->Create();
+  out->Put(pending.data(), pending.size());
+  colour::Translator translator = start;
+  copy(*in, *out, line_colour, translator);
+  out->Close();
+  Outcome outcome;
+  // Everything after where the copy stopped, through the reader.
+  for (;;) {
+    std::string_view rest = in->Buffered();
+    if (rest.empty()) break;
+    outcome.unread.append(rest);
+    in->Skip(rest.size());
+  }
+  in->Close();
+  dos::SetSystem(nullptr);
+  outcome.output = system.written;
+  outcome.code_text = translator.CodeText.str();
+  outcome.colour_index = translator.ColourIndex;
+  outcome.escape_text = translator.EscapeText.str();
+  return outcome;
+}
+
+// Random bytes, mostly text, with the special bytes as often as `density`
+// (out of 64) asks.
+std::string RandomMessage(bench::Rng& rng, size_t size, uint32_t density) {
+  static const char kSpecials[] = {'|', '|', '|',  '\r',   '\n',   '\f', '[',    ']',    '\\',
+                                   '{', '}', '\t', '\x1b', '\x03', '\0', '\x7f', '\xff', '\xdb'};
+  static const char kAfterPipe[] = {'0', '1', '2', '3', '9', '|', '\r', 'x', '\x1a', ' '};
+  std::string m;
+  m.reserve(size);
+  while (m.size() < size) {
+    const uint32_t roll = rng.Below(64);
+    if (roll < density) {
+      const char c = kSpecials[rng.Below(sizeof kSpecials)];
+      m.push_back(c);
+      if (c == '|') {
+        // Mostly codes of two digits, and all sorts of others.
+        if (rng.Below(4) != 0) {
+          m.push_back(static_cast<char>('0' + rng.Below(3)));
+          m.push_back(static_cast<char>('0' + rng.Below(10)));
+        } else {
+          m.push_back(kAfterPipe[rng.Below(sizeof kAfterPipe)]);
+          m.push_back(kAfterPipe[rng.Below(sizeof kAfterPipe)]);
+        }
+      }
+    } else {
+      m.push_back(static_cast<char>('a' + rng.Below(26)));
+    }
+  }
+  m.resize(size);
+  return m;
+}
+
+struct Setting {
+  dos::ShortString line_colour;
+  colour::Translator translator;
+  std::string pending;
+};
+
+std::vector<Setting> Settings() {
+  std::vector<Setting> settings;
+  auto add = [&](std::string colour, int index, std::string code, std::string escape,
+                 std::string pending) {
+    Setting s;
+    s.line_colour = dos::ShortString(colour);
+    s.translator.ColourIndex = static_cast<int16_t>(index);
+    s.translator.CodeText = dos::ShortString(code);
+    s.translator.EscapeText = dos::ShortString(escape);
+    s.pending = std::move(pending);
+    settings.push_back(std::move(s));
+  };
+  add("\x03"
+      "0",
+      0, "", "", "");
+  add("\x03"
+      "7",
+      7, "1", "",
+      "\x03"
+      "9Earlier text");
+  add("\x03", 14, "14", "", std::string(dos::TextWriter::kBufferSize - 3, 'p'));
+  add("\x03"
+      "abcdefghijklm",
+      15, "", "", "");  // as long as a fast step takes
+  add("\x03"
+      "abcdefghijklmn",
+      23, "2", "", "");  // one byte longer
+  add("\x03" + std::string(200, 'c'), 3, "", "", "");
+  add("", 9, "", "", "");
+  add("\x03"
+      "5",
+      4, "0", "left over", "");  // an escape never written out
+  add("\x03"
+      "2",
+      2, std::string(255, '9'), "", "");
+  return settings;
+}
+
+TEST(FastCopy, MatchesTheByteAtATimeCopy) {
+  constexpr size_t K = dos::TextReader::kBufferSize;
+  const std::vector<Setting> settings = Settings();
+  bench::Rng rng(2024);
+  const size_t sizes[] = {0, 1, 2, 3, 63, 64, 65, 191, 192, 193, 1000, K - 1, K, K + 1, 3 * K + 17};
+  int cases = 0;
+  for (size_t size : sizes) {
+    for (uint32_t density : {0u, 1u, 4u, 16u, 40u, 64u}) {
+      for (size_t which = 0; which < settings.size(); ++which) {
+        const Setting& setting = settings[which];
+        std::string message = RandomMessage(rng, size, density);
+        // Now and then an end-of-text mark somewhere.
+        if (size > 0 && rng.Below(4) == 0) message[rng.Below(static_cast<uint32_t>(size))] = '\x1a';
+        const uint64_t read_seed = rng.Next();
+        Outcome fast = CopyThrough(colour::CopyColourised, message, read_seed, setting.line_colour,
+                                   setting.translator, setting.pending);
+        Outcome plain = CopyThrough(PlainCopy, message, read_seed, setting.line_colour,
+                                    setting.translator, setting.pending);
+        const std::string where = "size " + std::to_string(size) + ", density " +
+                                  std::to_string(density) + ", setting " + std::to_string(which);
+        ASSERT_TRUE(fast.output == plain.output) << where;
+        ASSERT_TRUE(fast.unread == plain.unread) << where;
+        ASSERT_EQ(fast.code_text, plain.code_text) << where;
+        ASSERT_EQ(fast.colour_index, plain.colour_index) << where;
+        ASSERT_EQ(fast.escape_text, plain.escape_text) << where;
+        ++cases;
+      }
+    }
+  }
+  EXPECT_GT(cases, 500);
+}
+
+TEST(FastCopy, MatchesOnTheBenchmarkMessages) {
+  // The benchmark's own kind of message, in one piece and in pieces.
+  const std::string path = ::testing::TempDir() + "/huemark-fast-copy-message";
+  bench::WriteMessage(path, 3 * dos::TextReader::kBufferSize + 1234, 9);
+  std::string message;
+  {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) message.append(buffer, got);
+    std::fclose(f);
+    std::remove(path.c_str());
+  }
+  for (uint64_t seed : {1u, 2u, 3u}) {
+    colour::Translator start;
+    Outcome fast = CopyThrough(colour::CopyColourised, message, seed,
+                               "\x03"
+                               "0",
+                               start, "");
+    Outcome plain = CopyThrough(PlainCopy, message, seed,
+                                "\x03"
+                                "0",
+                                start, "");
+    ASSERT_TRUE(fast.output == plain.output) << "seed " << seed;
+    ASSERT_EQ(fast.code_text, plain.code_text);
+    ASSERT_EQ(fast.colour_index, plain.colour_index);
+  }
+}
+
+}  // namespace
