@@ -124,29 +124,21 @@ echo "huemark ${rss_huemark} KiB, cat ${rss_cat} KiB"
 # --- (3) a 4 KiB message: the whole process against cat ---------------------
 # Both go through sh for cat's redirection, with no shell of hyperfine's own
 # (-N); the time of a bare sh -c : is measured alongside and taken off both.
-# The row 3b runs both with no shell at all, cat writing to /dev/null. The
-# row 3s is the same program linked with the C++ runtime inside it
-# (-static-libstdc++ -static-libgcc), which the build does not do: it shows
-# what loading libstdc++ costs a run.
+# The row 3b runs both with no shell at all, cat writing to /dev/null.
 echo "== (3) 4 KiB message, huemark vs cat"
-huemark_static=$work/huemark-static-libstdc++
-c++ -O3 -DNDEBUG -std=c++20 -I"$top/src" "$top/src/run/main.cc" "$build/libhuemark_core.a" \
-  -static-libstdc++ -static-libgcc -o "$huemark_static"
 hf_options=(-N --warmup 20 --prepare 'cp ../message-4k.txt input.msg')
 (cd "$work/small" && measure "$work/small" "$small_runs" \
   sh "sh -c :" \
   huemark "sh -c 'exec $huemark input.msg settings.txt'" \
   cat "sh -c 'exec cat input.msg > copy.msg'" \
   huemark-direct "$huemark input.msg settings.txt" \
-  cat-direct "cat input.msg" \
-  huemark-static "sh -c 'exec $huemark_static input.msg settings.txt'")
+  cat-direct "cat input.msg")
 rm -f "$work/small/copy.msg"
 small_sh=$(median_of "$work/small" sh)
 small_huemark=$(minus "$(median_of "$work/small" huemark)" "$small_sh")
 small_cat=$(minus "$(median_of "$work/small" cat)" "$small_sh")
 direct_huemark=$(median_of "$work/small" huemark-direct)
 direct_cat=$(median_of "$work/small" cat-direct)
-static_huemark=$(minus "$(median_of "$work/small" huemark-static)" "$small_sh")
 
 # --- (4) the tagline pick: a 1 GiB taglines file against a 1 KiB one --------
 echo "== (4) whole run on a 4 KiB message, 1 GiB vs 1 KiB taglines file"
@@ -193,7 +185,6 @@ ipb_cat=$(awk -v n="$insn_cat" -v b="$msg_bytes" 'BEGIN { printf "%.3f", n / b }
 r1=$(ratio "$big_huemark" "$big_cat")
 r3=$(ratio "$small_huemark" "$small_cat")
 r3b=$(ratio "$direct_huemark" "$direct_cat")
-r3s=$(ratio "$static_huemark" "$small_cat")
 r4=$(ratio "$pick_big" "$pick_small")
 r4m=$(ratio "$pick_micro_big" "$pick_micro_small")
 rss_mib=$(awk -v k="$rss_huemark" 'BEGIN { printf "%.1f", k / 1024 }')
@@ -208,7 +199,6 @@ echo "| 1 | 256 MiB message, wall time | $(ms "$big_huemark") | cat $(ms "$big_c
 echo "| 2 | 1 GiB message, peak RSS | $rss_mib MiB | cat $rss_cat_mib MiB | - | <= 8 MiB | $(meets "$rss_mib" 8) |"
 echo "| 3 | 4 KiB message, whole process (sh taken off) | $(ms "$small_huemark") | cat $(ms "$small_cat") | $r3 | <= 1.5 | $(meets "$r3" 1.5) |"
 echo "| 3b | 4 KiB message, no shell, cat to /dev/null | $(ms "$direct_huemark") | cat $(ms "$direct_cat") | $r3b | <= 1.5 | $(meets "$r3b" 1.5) |"
-echo "| 3s | as 3, huemark linked -static-libstdc++ | $(ms "$static_huemark") | cat $(ms "$small_cat") | $r3s | (<= 1.5) | $(meets "$r3s" 1.5) |"
 echo "| 4 | whole run, 1 GiB vs 1 KiB taglines | $(ms "$pick_big") | $(ms "$pick_small") | $r4 | <= 1.10 | $(meets "$r4" 1.10) |"
 echo "| 4m | PickTagline micro, 1 GiB vs 1 KiB | $(printf %.0f "$pick_micro_big") ns | $(printf %.0f "$pick_micro_small") ns | $r4m | <= 1.10 | $(meets "$r4m" 1.10) |"
 echo "| 5 | instructions per message byte, 256 MiB | $ipb_huemark | cat $ipb_cat | - | - | |"
