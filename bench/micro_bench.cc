@@ -85,9 +85,7 @@ void CopyColourised(benchmark::State& state, const std::string& output) {
   auto out = std::make_unique<dos::TextWriter>();
   in->Bind(message);
   out->Bind(output);
-  const dos::ShortString line_colour(
-      "\x03"
-      "0");
+  const dos::ShortString line_colour("\0030");
   colour::Translator translator;
   for (auto _ : state) {
     in->Open();
@@ -169,9 +167,7 @@ void BM_CopyColourisedInMemory(benchmark::State& state) {
   auto out = std::make_unique<dos::TextWriter>();
   in->Bind("message");
   out->Bind("output");
-  const dos::ShortString line_colour(
-      "\x03"
-      "0");
+  const dos::ShortString line_colour("\0030");
   colour::Translator translator;
   for (auto _ : state) {
     in->Open();

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* bytes = reinterpret_cast<const char*>(data);
   fuzzing::MemorySystem system;
   system.chunk = data[0] == 0 ? dos::TextReader::kBufferSize : data[0];
-  std::string line_colour = "\x03";
+  std::string line_colour = "\003";
   size_t at = 2;
   if (data[1] & 0x80) {
     line_colour += std::string(254, 'c');

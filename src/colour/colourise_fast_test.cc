@@ -181,29 +181,15 @@ std::vector<Setting> Settings() {
     s.pending = std::move(pending);
     settings.push_back(std::move(s));
   };
-  add("\x03"
-      "0",
-      0, "", "", "");
-  add("\x03"
-      "7",
-      7, "1", "",
-      "\x03"
-      "9Earlier text");
-  add("\x03", 14, "14", "", std::string(dos::TextWriter::kBufferSize - 3, 'p'));
-  add("\x03"
-      "abcdefghijklm",
-      15, "", "", "");  // as long as a fast step takes
-  add("\x03"
-      "abcdefghijklmn",
-      23, "2", "", "");  // one byte longer
-  add("\x03" + std::string(200, 'c'), 3, "", "", "");
+  add("\0030", 0, "", "", "");
+  add("\0037", 7, "1", "", "\0039Earlier text");
+  add("\003", 14, "14", "", std::string(dos::TextWriter::kBufferSize - 3, 'p'));
+  add("\003abcdefghijklm", 15, "", "", "");    // as long as a fast step takes
+  add("\003abcdefghijklmn", 23, "2", "", "");  // one byte longer
+  add("\003" + std::string(200, 'c'), 3, "", "", "");
   add("", 9, "", "", "");
-  add("\x03"
-      "5",
-      4, "0", "left over", "");  // an escape never written out
-  add("\x03"
-      "2",
-      2, std::string(255, '9'), "", "");
+  add("\0035", 4, "0", "left over", "");  // an escape never written out
+  add("\0032", 2, std::string(255, '9'), "", "");
   return settings;
 }
 
@@ -255,14 +241,8 @@ TEST(FastCopy, MatchesOnTheBenchmarkMessages) {
   }
   for (uint64_t seed : {1u, 2u, 3u}) {
     colour::Translator start;
-    Outcome fast = CopyThrough(colour::CopyColourised, message, seed,
-                               "\x03"
-                               "0",
-                               start, "");
-    Outcome plain = CopyThrough(PlainCopy, message, seed,
-                                "\x03"
-                                "0",
-                                start, "");
+    Outcome fast = CopyThrough(colour::CopyColourised, message, seed, "\0030", start, "");
+    Outcome plain = CopyThrough(PlainCopy, message, seed, "\0030", start, "");
     ASSERT_TRUE(fast.output == plain.output) << "seed " << seed;
     ASSERT_EQ(fast.code_text, plain.code_text);
     ASSERT_EQ(fast.colour_index, plain.colour_index);

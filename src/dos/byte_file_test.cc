@@ -7,15 +7,17 @@
 
 #include "dos/fork_test_helper.h"
 #include "dos/system.h"
+#include "support/child_run.h"
+#include "support/program_text.h"
 #include "support/temp_dir.h"
 
 namespace dos {
 namespace {
 
-using dos_test::Describe;
-using dos_test::FailureOutput;
 using dos_test::RunInChild;
 using dos_test::ScopedSystem;
+using testing_support::Describe;
+using testing_support::FailureOutput;
 using testing_support::MakeDir;
 using testing_support::TempDir;
 using testing_support::WriteFile;

@@ -8,12 +8,13 @@
 
 #include "dos/fork_test_helper.h"
 #include "dos/system.h"
+#include "support/child_run.h"
 
 namespace dos {
 namespace {
 
-using dos_test::Printable;
 using dos_test::ScopedSystem;
+using testing_support::Printable;
 
 ShortString Find(const std::vector<std::string>& entries, std::string_view name) {
   std::vector<const char*> pointers;

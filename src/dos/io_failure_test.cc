@@ -10,14 +10,17 @@
 #include "dos/console.h"
 #include "dos/fork_test_helper.h"
 #include "dos/text_writer.h"
+#include "support/child_run.h"
+#include "support/program_text.h"
 #include "support/temp_dir.h"
 
 namespace dos {
 namespace {
 
-using dos_test::Describe;
 using dos_test::RunInChild;
+using testing_support::Describe;
 using testing_support::Exists;
+using testing_support::FailureOutput;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
@@ -68,8 +71,8 @@ TEST(IoFailure, WritesTheBufferedConsoleTextThenTheLineAndExitsWithTheCode) {
       IoFailure(c.code);
     });
     EXPECT_TRUE(outcome.exited && outcome.status == c.code) << c.code << ": " << Describe(outcome);
-    EXPECT_TRUE(outcome.out == c.console + dos_test::FailureOutput(c.code))
-        << c.code << ": " << dos_test::Printable(outcome.out.substr(0, 200));
+    EXPECT_TRUE(outcome.out == c.console + FailureOutput(c.code))
+        << c.code << ": " << testing_support::Printable(outcome.out.substr(0, 200));
   }
 }
 
@@ -116,7 +119,7 @@ TEST(Check, ZeroGoesOnAnythingElseEndsTheRun) {
     Console().WriteText("after Check(150)");
   });
   EXPECT_TRUE(outcome.exited && outcome.status == 150) << Describe(outcome);
-  EXPECT_EQ(outcome.out, "after Check(0)|" + dos_test::FailureOutput(150));
+  EXPECT_EQ(outcome.out, "after Check(0)|" + FailureOutput(150));
 }
 
 TEST(ExitRun, FlushesTheConsoleAndExitsWithoutAFailureLine) {

@@ -13,14 +13,15 @@
 
 #include "dos/fork_test_helper.h"
 #include "dos/system.h"
+#include "support/child_run.h"
 #include "support/temp_dir.h"
 
 namespace dos {
 namespace {
 
-using dos_test::Describe;
 using dos_test::RunInChild;
 using dos_test::ScopedChdir;
+using testing_support::Describe;
 using testing_support::Exists;
 using testing_support::MakeDir;
 using testing_support::ReadFile;
@@ -291,12 +292,10 @@ TEST(PosixSystem, LockIsReleasedWhenTheHolderEnds) {
     _exit(OperatingSystem().LockCurrentDirectory(&handle));  // ends holding it
   });
   ASSERT_TRUE(holder.exited && holder.status == 0) << Describe(holder);
-  auto next = RunInChild(
-      [] {
-        int handle = -1;
-        _exit(OperatingSystem().LockCurrentDirectory(&handle));
-      },
-      std::nullopt, std::chrono::seconds(20));
+  auto next = RunInChild([] {
+    int handle = -1;
+    _exit(OperatingSystem().LockCurrentDirectory(&handle));
+  });
   EXPECT_TRUE(next.exited && next.status == 0) << Describe(next);
 }
 

@@ -15,16 +15,19 @@
 #include "dos/console.h"
 #include "dos/fork_test_helper.h"
 #include "dos/system.h"
+#include "support/child_run.h"
+#include "support/program_text.h"
 #include "support/temp_dir.h"
 
 namespace dos {
 namespace {
 
-using dos_test::Describe;
-using dos_test::FailureOutput;
-using dos_test::Printable;
 using dos_test::RunInChild;
 using dos_test::ScopedSystem;
+using testing_support::Describe;
+using testing_support::FailureOutput;
+using testing_support::kReturned;
+using testing_support::Printable;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
@@ -346,7 +349,7 @@ TEST(TextReaderStdin, ReadersOfStandardInputShareOneBuffer) {
         WriteResult(got);
       },
       std::string("first\r\nsecond\r\nthird\r\nXfourth"));
-  EXPECT_TRUE(outcome.exited && outcome.status == dos_test::kReturned) << Describe(outcome);
+  EXPECT_TRUE(outcome.exited && outcome.status == kReturned) << Describe(outcome);
   EXPECT_EQ(outcome.out, "[first][second][third]X[fourth]");
 }
 
@@ -368,7 +371,7 @@ TEST(TextReaderStdin, ClosingLeavesStandardInputOpenForTheNextReader) {
         WriteResult(got);
       },
       std::string("one\r\ntwo\r\n"));
-  EXPECT_TRUE(outcome.exited && outcome.status == dos_test::kReturned) << Describe(outcome);
+  EXPECT_TRUE(outcome.exited && outcome.status == kReturned) << Describe(outcome);
   EXPECT_EQ(outcome.out, "[one]open[two][]end26");
 }
 
@@ -384,7 +387,7 @@ TEST(TextReaderStdin, ConsoleTextIsWrittenOutBeforeWaitingForInput) {
         WriteResult(result + line);
       },
       std::string("Alice\r\n"));
-  EXPECT_TRUE(outcome.exited && outcome.status == dos_test::kReturned) << Describe(outcome);
+  EXPECT_TRUE(outcome.exited && outcome.status == kReturned) << Describe(outcome);
   EXPECT_EQ(outcome.out, "Name? |flushed|Alice");
 }
 
@@ -425,7 +428,7 @@ TEST(TextReaderStdin, LineEndingInCrIsTakenWithoutWaitingForMoreInput) {
     again.Open();
     WriteResult("[" + again.ReadLine().str() + "]");
     WriteResult("[" + again.ReadLine().str() + "]");
-    _exit(dos_test::kReturned);
+    _exit(kReturned);
   }
   close(in[0]);
   close(out[1]);
@@ -440,7 +443,7 @@ TEST(TextReaderStdin, LineEndingInCrIsTakenWithoutWaitingForMoreInput) {
   close(out[0]);
   int status = 0;
   waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == dos_test::kReturned) << status;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kReturned) << status;
 }
 
 }  // namespace

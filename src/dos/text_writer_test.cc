@@ -10,18 +10,21 @@
 
 #include "dos/fork_test_helper.h"
 #include "dos/system.h"
+#include "support/child_run.h"
+#include "support/program_text.h"
 #include "support/temp_dir.h"
 
 namespace dos {
 namespace {
 
-using dos_test::Describe;
-using dos_test::FailureOutput;
-using dos_test::Printable;
 using dos_test::RunInChild;
 using dos_test::ScopedSystem;
+using testing_support::Describe;
 using testing_support::Exists;
+using testing_support::FailureOutput;
+using testing_support::kReturned;
 using testing_support::MakeDir;
+using testing_support::Printable;
 using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::WriteFile;
@@ -278,7 +281,7 @@ TEST(TextWriterStdout, WritesReachTheRealStandardOutput) {
     // Still open after Close.
     if (write(1, "+", 1) != 1) _exit(91);
   });
-  EXPECT_TRUE(outcome.exited && outcome.status == dos_test::kReturned) << Describe(outcome);
+  EXPECT_TRUE(outcome.exited && outcome.status == kReturned) << Describe(outcome);
   EXPECT_EQ(outcome.out, "abc\r\n+");
 }
 

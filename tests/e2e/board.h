@@ -9,18 +9,17 @@
 #include <vector>
 
 #include "support/child_run.h"
+#include "support/program_text.h"
 #include "support/temp_dir.h"
 
 namespace e2e {
 
+using testing_support::Describe;
+using testing_support::FailureOutput;
 using testing_support::Invocation;
+using testing_support::kBanner;
 using testing_support::Outcome;
-
-inline const std::string kBanner = "\0039Huemark \00371.0\0032 pipe colours for your board\r\n";
-
-inline std::string Thanks(const std::string& name) {
-  return "\0037Thanks\0032 " + name + "\0037...\r\n";
-}
+using testing_support::Thanks;
 
 inline std::string Framed(const std::string& tag_colour, const std::string& text) {
   return "\0033<\0037[\003" + tag_colour + text + "\0037]\0033>\r\n";

@@ -8,8 +8,6 @@
 namespace e2e {
 namespace {
 
-using testing_support::Describe;
-
 class CallerNameTest : public BoardTest {
  protected:
   void SetUp() override {

@@ -12,8 +12,6 @@
 namespace e2e {
 namespace {
 
-using testing_support::Describe;
-
 const std::string kMessage = "Hi |14you\r\n[ok]\r\n";
 const std::string kColourised = "\0030Hi \x1b[0;1;33myou\r\0030\n\0030[\0030ok]\0030\r\0030\n\0030";
 
@@ -210,9 +208,7 @@ TEST_P(OpenFailureTest, EndsWithTheFailureLineAndCodeLeavingTheMessageAlone) {
   const OpenFailure& c = GetParam();
   Outcome r = Huemark(c.args);
   EXPECT_TRUE(r.exited && r.status == c.code) << Describe(r);
-  char line[64];
-  std::snprintf(line, sizeof line, "Runtime error %03d at 0000:0000.\r\n", c.code);
-  EXPECT_EQ(r.out, kBanner + line);
+  EXPECT_EQ(r.out, kBanner + FailureOutput(c.code));
   EXPECT_EQ(Read("input.msg"), kMessage);
   EXPECT_EQ(Has("Tempmsg.$$$"), c.temp_created);
 }

@@ -7,38 +7,36 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
+#include "reference_colouriser.h"
+#include "support/child_run.h"
+#include "support/program_text.h"
 #include "support/temp_dir.h"
 
 namespace reliability {
 
-inline const std::string kBanner =
-    "\x03"
-    "9Huemark \x03"
-    "71.0\x03"
-    "2 pipe colours for your board\r\n";
+using testing_support::Describe;
+using testing_support::FailureOutput;
+using testing_support::Invocation;
+using testing_support::kBanner;
+using testing_support::Outcome;
+using testing_support::TempDir;
+using testing_support::Thanks;
+
 inline const std::string kTempName = "Tempmsg.$$$";
 
-inline std::string Thanks(const std::string& name) {
-  return "\x03"
-         "7Thanks\x03"
-         "2 " +
-         name +
-         "\x03"
-         "7...\r\n";
-}
-
-inline std::string FailureLine(int code) {
-  char line[64];
-  std::snprintf(line, sizeof line, "Runtime error %03d at 0000:0000.\r\n", code);
-  return line;
+// A message as a run leaves it: colourised in `line_colour`, then the
+// tagline line framed in `tag_colour`.
+inline std::string ColourisedWithTagline(std::string_view message, std::string_view line_colour,
+                                         std::string_view tag_colour, std::string_view tagline) {
+  return reference::Colourise(message, line_colour) + reference::FramedTagline(tag_colour, tagline);
 }
 
 // Text as callers write it: words, pipe codes (valid and not), brackets,

@@ -15,16 +15,10 @@
 #include <thread>
 
 #include "board.h"
-#include "reference_colouriser.h"
 #include "support/child_run.h"
 
 namespace reliability {
 namespace {
-
-using testing_support::Describe;
-using testing_support::Invocation;
-using testing_support::Outcome;
-using testing_support::TempDir;
 
 const std::string kTagline = "Shared tagline";
 
@@ -37,13 +31,7 @@ class ConcurrencyTest : public ::testing::Test {
   }
 
   std::string Expected(const std::string& message) const {
-    return reference::Colourise(message,
-                                "\x03"
-                                "2") +
-           reference::FramedTagline(
-               "\x03"
-               "6",
-               kTagline);
+    return ColourisedWithTagline(message, "\0032", "\0036", kTagline);
   }
 
   Outcome Run(const std::string& message_name) const {

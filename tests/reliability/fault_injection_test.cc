@@ -12,16 +12,12 @@
 
 #include "board.h"
 #include "fault_system.h"
-#include "reference_colouriser.h"
 #include "support/child_run.h"
 
 namespace reliability {
 namespace {
 
-using testing_support::Describe;
-using testing_support::Invocation;
-using testing_support::Outcome;
-using testing_support::TempDir;
+using testing_support::Printable;
 
 size_t failures_injected = 0;
 size_t crashes_injected = 0;
@@ -82,28 +78,7 @@ const std::string& Message() {
 }
 
 const std::string& Colourised() {
-  static const std::string text = reference::Colourise(Message(),
-                                                       "\x03"
-                                                       "7") +
-                                  reference::FramedTagline(
-                                      "\x03"
-                                      "3",
-                                      kTagline);
-  return text;
-}
-
-std::string Printable(const std::string& bytes) {
-  std::string text;
-  for (char c : bytes) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u < 32 || u >= 127) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "<%02X>", u);
-      text += hex;
-    } else {
-      text += c;
-    }
-  }
+  static const std::string text = ColourisedWithTagline(Message(), "\0037", "\0033", kTagline);
   return text;
 }
 
@@ -294,7 +269,7 @@ TEST_P(FaultInjectionTest, EveryFailureEndsTheRunWithItsCodeAndKeepsTheMessageWh
       } else {
         // What it had put out so far, then the failure line. A failing write
         // of standard output loses its own bytes: they are not put out.
-        expected = {code, clean_out_.substr(0, op.stdout_produced) + FailureLine(code),
+        expected = {code, clean_out_.substr(0, op.stdout_produced) + FailureOutput(code),
                     k > replaced_at_};
       }
       if (!RunAndCheck({k, Fault::kFail, code}, expected,

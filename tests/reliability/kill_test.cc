@@ -10,16 +10,10 @@
 #include <memory>
 
 #include "board.h"
-#include "reference_colouriser.h"
 #include "support/child_run.h"
 
 namespace reliability {
 namespace {
-
-using testing_support::Describe;
-using testing_support::Invocation;
-using testing_support::Outcome;
-using testing_support::TempDir;
 
 constexpr size_t kBigMessage = 32u << 20;
 const std::string kTagline = "A tagline for a big message";
@@ -30,13 +24,7 @@ const std::string& BigMessage() {
 }
 
 const std::string& BigColourised() {
-  static const std::string text = reference::Colourise(BigMessage(),
-                                                       "\x03"
-                                                       "7") +
-                                  reference::FramedTagline(
-                                      "\x03"
-                                      "3",
-                                      kTagline);
+  static const std::string text = ColourisedWithTagline(BigMessage(), "\0037", "\0033", kTagline);
   return text;
 }
 

@@ -19,11 +19,6 @@
 namespace reliability {
 namespace {
 
-using testing_support::Describe;
-using testing_support::Invocation;
-using testing_support::Outcome;
-using testing_support::TempDir;
-
 const std::string kTagline = "Odd tagline";
 const std::string kMessage = "Hi |14there\r\n[ok]\r\n";
 
@@ -73,7 +68,7 @@ TEST_P(DirectoryInsteadOfFileTest, EndsWithTheFailureCodeAndTouchesNothing) {
   auto before = testing_support::FilesIn(dir_.path());
   Outcome r = Huemark(c.args);
   EXPECT_TRUE(r.exited && r.status == c.code) << Describe(r);
-  EXPECT_EQ(r.out, kBanner + FailureLine(c.code));
+  EXPECT_EQ(r.out, kBanner + FailureOutput(c.code));
   EXPECT_EQ(testing_support::FilesIn(dir_.path()), before);
 }
 
@@ -108,43 +103,26 @@ TEST_P(EmptyFileTest, IsReadAsNothing) {
   EXPECT_FALSE(Has(kTempName));
 }
 
-const std::string kColourised = reference::Colourise(kMessage,
-                                                     "\x03"
-                                                     "7");
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, EmptyFileTest,
-    ::testing::Values(EmptyCase{"Message", "input.msg",
-                                "\x03"
-                                "7" +
-                                    reference::FramedTagline("\x03"
-                                                             "3",
-                                                             kTagline),
-                                kBanner + Thanks("Odd Caller")},
-                      // No colours at all, and the taglines only in the current directory.
-                      EmptyCase{"Settings", "settings.txt",
-                                reference::Colourise(kMessage, "\x03") +
-                                    reference::FramedTagline("\x03", kTagline),
-                                kBanner + Thanks("Odd Caller")},
-                      EmptyCase{"Taglines", "Taglines.Txt",
-                                kColourised + reference::FramedTagline("\x03"
-                                                                       "3",
-                                                                       ""),
-                                kBanner + Thanks("Odd Caller")},
-                      EmptyCase{"Chain", "chain.txt",
-                                kColourised + reference::FramedTagline("\x03"
-                                                                       "3",
-                                                                       kTagline),
-                                kBanner + Thanks("")}),
+    ::testing::Values(
+        EmptyCase{"Message", "input.msg", "\0037" + reference::FramedTagline("\0033", kTagline),
+                  kBanner + Thanks("Odd Caller")},
+        // No colours at all, and the taglines only in the current directory.
+        EmptyCase{"Settings", "settings.txt",
+                  ColourisedWithTagline(kMessage, "\003", "\003", kTagline),
+                  kBanner + Thanks("Odd Caller")},
+        EmptyCase{"Taglines", "Taglines.Txt", ColourisedWithTagline(kMessage, "\0037", "\0033", ""),
+                  kBanner + Thanks("Odd Caller")},
+        EmptyCase{"Chain", "chain.txt", ColourisedWithTagline(kMessage, "\0037", "\0033", kTagline),
+                  kBanner + Thanks("")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OddInputTest, TaglinesOfOneByteGiveThatByte) {
   Write("Taglines.Txt", "X");
   Outcome r = Huemark({"input.msg", "settings.txt"});
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
-  EXPECT_EQ(Read("input.msg"), kColourised + reference::FramedTagline("\x03"
-                                                                      "3",
-                                                                      "X"));
+  EXPECT_EQ(Read("input.msg"), ColourisedWithTagline(kMessage, "\0037", "\0033", "X"));
 }
 
 // Random bytes of every value, 0, 26, 27 and "|" among them.
@@ -174,13 +152,7 @@ TEST_F(OddInputTest, BinaryGarbageIsCopiedByteForByteWithPipeCodesTranslated) {
     Write("input.msg", c.bytes);
     Outcome r = Huemark({"input.msg", "settings.txt"});
     EXPECT_TRUE(r.exited && r.status == 0) << c.name << ": " << Describe(r);
-    std::string want = reference::Colourise(c.bytes,
-                                            "\x03"
-                                            "7") +
-                       reference::FramedTagline(
-                           "\x03"
-                           "3",
-                           kTagline);
+    std::string want = ColourisedWithTagline(c.bytes, "\0037", "\0033", kTagline);
     EXPECT_TRUE(Read("input.msg") == want) << c.name;
   }
 }
@@ -192,24 +164,19 @@ TEST_F(OddInputTest, ASettingsLineOfMegabytesIsCutAndTheNextLinesStillRead) {
     std::string settings;
     std::string line_colour, tag_colour;
   } cases[] = {
-      {"CR LF line ends", huge + "\r\n4\r\n.\r\n", "\x03" + huge.substr(0, 254),
-       "\x03"
-       "4"},
-      {"colour line huge too", "1\r\n" + huge + "\r\n.\r\n",
-       "\x03"
-       "1",
-       "\x03" + huge.substr(0, 254)},
+      {"CR LF line ends", huge + "\r\n4\r\n.\r\n", "\003" + huge.substr(0, 254), "\0034"},
+      {"colour line huge too", "1\r\n" + huge + "\r\n.\r\n", "\0031", "\003" + huge.substr(0, 254)},
       // LF only: the whole file is line 1; the taglines are found in the
       // current directory.
-      {"LF line ends", huge + "\n4\n.\n", "\x03" + huge.substr(0, 254), "\x03"},
+      {"LF line ends", huge + "\n4\n.\n", "\003" + huge.substr(0, 254), "\003"},
   };
   for (const Case& c : cases) {
     Write("input.msg", kMessage);
     Write("settings.txt", c.settings);
     Outcome r = Huemark({"input.msg", "settings.txt"});
     EXPECT_TRUE(r.exited && r.status == 0) << c.name << ": " << Describe(r);
-    EXPECT_EQ(Read("input.msg"), reference::Colourise(kMessage, c.line_colour) +
-                                     reference::FramedTagline(c.tag_colour, kTagline))
+    EXPECT_EQ(Read("input.msg"),
+              ColourisedWithTagline(kMessage, c.line_colour, c.tag_colour, kTagline))
         << c.name;
   }
 }
@@ -241,7 +208,7 @@ TEST_F(OddInputTest, TaglinesRemovedAfterTheCheckEndTheRunWithCode2) {
     VanishingTaglines system(&dos::OperatingSystem());
     Outcome r = testing_support::RunInChild(in, &system);
     EXPECT_TRUE(r.exited && r.status == 2) << tag_dir << ": " << Describe(r);
-    EXPECT_EQ(r.out, kBanner + FailureLine(2)) << tag_dir;
+    EXPECT_EQ(r.out, kBanner + FailureOutput(2)) << tag_dir;
     EXPECT_EQ(Read("input.msg"), kMessage) << tag_dir;
   }
 }
@@ -330,7 +297,7 @@ TEST(FullDisk, AMessageOfGigabytesOnAFullDiskEndsWithCode101AndStaysUntouched) {
   in.args = {message, "settings.txt"};
   Outcome r = testing_support::RunBinary(HUEMARK_BINARY, in);
   EXPECT_TRUE(r.exited && r.status == 101) << Describe(r);
-  EXPECT_EQ(r.out, kBanner + FailureLine(101));
+  EXPECT_EQ(r.out, kBanner + FailureOutput(101));
   EXPECT_TRUE(Take(message) == before) << "the message was changed";
   EXPECT_EQ(NamesIn(elsewhere.path()), std::set<std::string>{"input.msg"});
 }
@@ -353,16 +320,12 @@ TEST(FullDisk, NoRoomForTheCopyBesideAMessageOnAnotherFilesystemLeavesItAlone) {
   in.args = {disk / "input.msg", "settings.txt"};
   Outcome r = testing_support::RunBinary(HUEMARK_BINARY, in);
   EXPECT_TRUE(r.exited && r.status == 101) << Describe(r);
-  EXPECT_EQ(r.out, kBanner + FailureLine(101));
+  EXPECT_EQ(r.out, kBanner + FailureOutput(101));
   EXPECT_TRUE(ReadAll(disk / "input.msg") == original) << "the message was changed";
   EXPECT_EQ(NamesIn(disk.path()), std::set<std::string>{"input.msg"});
   // The colourised text is kept in the temporary file.
-  EXPECT_TRUE(ReadAll(work / kTempName) == reference::Colourise(original,
-                                                                "\x03"
-                                                                "7") +
-                                               reference::FramedTagline("\x03"
-                                                                        "3",
-                                                                        kTagline));
+  EXPECT_TRUE(ReadAll(work / kTempName) ==
+              ColourisedWithTagline(original, "\0037", "\0033", kTagline));
 }
 
 }  // namespace

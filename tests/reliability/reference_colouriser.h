@@ -56,16 +56,10 @@ inline std::string Colourise(std::string_view message, std::string_view line_col
 // The tagline line: the frame around `tag_colour` (byte 3 and settings line
 // 2) and the tagline, cut to 255 bytes, then CR LF.
 inline std::string FramedTagline(std::string_view tag_colour, std::string_view text) {
-  std::string line =
-      "\x03"
-      "3<\x03"
-      "7[";
+  std::string line = "\0033<\0037[";
   line += tag_colour;
   line += text;
-  line +=
-      "\x03"
-      "7]\x03"
-      "3>";
+  line += "\0037]\0033>";
   if (line.size() > 255) line.resize(255);
   return line + "\r\n";
 }

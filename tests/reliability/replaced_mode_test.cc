@@ -11,11 +11,6 @@
 namespace reliability {
 namespace {
 
-using testing_support::Describe;
-using testing_support::Invocation;
-using testing_support::Outcome;
-using testing_support::TempDir;
-
 mode_t ModeOf(const std::string& path) {
   struct stat st;
   return stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;

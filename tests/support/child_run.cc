@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -25,6 +26,7 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   return pointers;
 }
 
+// The descriptor to make the child's standard input; -1 to leave it.
 int StdinFor(const Invocation& invocation, int* keep_open) {
   *keep_open = -1;
   if (invocation.stdin_waits) {
@@ -33,9 +35,19 @@ int StdinFor(const Invocation& invocation, int* keep_open) {
     *keep_open = p[1];
     return p[0];
   }
-  if (!invocation.stdin_bytes) return open("/dev/null", O_RDONLY);
-  int fd = memfd_create("stdin", 0);
+  if (!invocation.stdin_bytes) return invocation.inherit_stdin ? -1 : open("/dev/null", O_RDONLY);
   const std::string& bytes = *invocation.stdin_bytes;
+  if (invocation.stdin_pipe) {
+    // Kept below the pipe's capacity, so it can all be written up front.
+    if (bytes.size() > 32 * 1024) throw std::runtime_error("stdin too big");
+    int p[2];
+    if (pipe2(p, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+    if (write(p[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+      throw std::runtime_error("stdin write");
+    close(p[1]);
+    return p[0];
+  }
+  int fd = memfd_create("stdin", 0);
   size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
@@ -46,24 +58,29 @@ int StdinFor(const Invocation& invocation, int* keep_open) {
   return fd;
 }
 
-template <typename Child>
-Outcome Run(const Invocation& invocation, Child child) {
+}  // namespace
+
+Outcome RunForked(const Invocation& invocation, const std::function<void()>& body) {
   int out_pipe[2];
   if (pipe2(out_pipe, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   int keep_open = -1;
   int in_fd = StdinFor(invocation, &keep_open);
   auto start = std::chrono::steady_clock::now();
+  // What stdio holds is the test's to write, not the child's as well.
+  std::fflush(nullptr);
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
-    dup2(in_fd, 0);
+    if (in_fd >= 0) dup2(in_fd, 0);
     dup2(out_pipe[1], 1);
+    for (int fd : {out_pipe[0], out_pipe[1], in_fd, keep_open})
+      if (fd > 1) close(fd);
     if (!invocation.cwd.empty() && chdir(invocation.cwd.c_str()) != 0) _exit(126);
-    child();
-    _exit(127);
+    body();
+    _exit(kReturned);
   }
   close(out_pipe[1]);
-  close(in_fd);
+  if (in_fd >= 0) close(in_fd);
   Outcome outcome;
   bool signalled = false;
   char buffer[4096];
@@ -80,7 +97,7 @@ Outcome Run(const Invocation& invocation, Child child) {
         wait_ms = static_cast<int>(std::min<long>(100, left.count() / 1000));
       }
     }
-    if (elapsed > invocation.timeout) {
+    if (!outcome.timed_out && elapsed > invocation.timeout) {
       kill(pid, SIGKILL);
       outcome.timed_out = true;
     }
@@ -108,15 +125,16 @@ Outcome Run(const Invocation& invocation, Child child) {
   return outcome;
 }
 
-}  // namespace
-
 Outcome RunBinary(const std::string& binary, const Invocation& invocation) {
   std::vector<std::string> argv_strings = {binary};
   argv_strings.insert(argv_strings.end(), invocation.args.begin(), invocation.args.end());
   std::vector<std::string> env_strings = invocation.env;
   auto argv = Pointers(argv_strings);
   auto envp = Pointers(env_strings);
-  return Run(invocation, [&] { execve(binary.c_str(), argv.data(), envp.data()); });
+  return RunForked(invocation, [&] {
+    execve(binary.c_str(), argv.data(), envp.data());
+    _exit(127);  // as a shell reports a program it could not start
+  });
 }
 
 Outcome RunInChild(const Invocation& invocation, dos::System* system) {
@@ -125,7 +143,7 @@ Outcome RunInChild(const Invocation& invocation, dos::System* system) {
   std::vector<std::string> env_strings = invocation.env;
   auto argv = Pointers(argv_strings);
   auto envp = Pointers(env_strings);
-  return Run(invocation, [&] {
+  return RunForked(invocation, [&] {
     environ = envp.data();
     dos::InstallBreakHandlers();
     dos::SetCommandLine(static_cast<int>(argv.size() - 1), argv.data());
@@ -134,15 +152,9 @@ Outcome RunInChild(const Invocation& invocation, dos::System* system) {
   });
 }
 
-std::string Describe(const Outcome& outcome) {
+std::string Printable(std::string_view bytes) {
   std::string text;
-  if (outcome.timed_out) text += "timed out; ";
-  if (outcome.exited)
-    text += "exit " + std::to_string(outcome.status);
-  else
-    text += "signal " + std::to_string(outcome.term_signal);
-  text += "; output: ";
-  for (char c : outcome.out) {
+  for (char c : bytes) {
     unsigned char u = static_cast<unsigned char>(c);
     if (u < 32 || u >= 127) {
       char hex[8];
@@ -153,6 +165,16 @@ std::string Describe(const Outcome& outcome) {
     }
   }
   return text;
+}
+
+std::string Describe(const Outcome& outcome) {
+  std::string text;
+  if (outcome.timed_out) text += "timed out; ";
+  if (outcome.exited)
+    text += "exit " + std::to_string(outcome.status);
+  else
+    text += "signal " + std::to_string(outcome.term_signal);
+  return text + "; output: " + Printable(outcome.out);
 }
 
 }  // namespace testing_support

@@ -1,0 +1,22 @@
+// The lines the program writes to standard output, for tests to expect.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace testing_support {
+
+inline const std::string kBanner = "\0039Huemark \00371.0\0032 pipe colours for your board\r\n";
+
+inline std::string Thanks(const std::string& name) {
+  return "\0037Thanks\0032 " + name + "\0037...\r\n";
+}
+
+// The failure line with its CR LF, as the run writes it.
+inline std::string FailureOutput(int code) {
+  char line[64];
+  std::snprintf(line, sizeof line, "Runtime error %03d at 0000:0000.\r\n", code);
+  return line;
+}
+
+}  // namespace testing_support
