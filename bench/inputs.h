@@ -133,8 +133,11 @@ class LineMaker {
   int next_code_;
 };
 
-// Lines of 60 to 80 bytes, CR LF included.
-inline void WriteMessage(const std::string& path, uint64_t size, uint64_t seed = 1) {
+// `size` bytes of lines ending in CR LF, each `next_length(left)` bytes
+// long (CR LF included), written a MiB at a time.
+template <typename NextLength>
+void WriteLines(const std::string& path, uint64_t size, uint64_t seed, bool codes, bool brackets,
+                NextLength next_length) {
   Output out(path);
   LineMaker maker(seed);
   std::string block;
@@ -142,10 +145,9 @@ inline void WriteMessage(const std::string& path, uint64_t size, uint64_t seed =
   while (left > 0) {
     block.clear();
     while (block.size() < (1 << 20) && left > 0) {
-      uint64_t length = 60 + maker.Below(21);
-      if (length > left || left - length < 60) length = left;
+      uint64_t length = next_length(maker, left);
       if (length >= 2) {
-        maker.Body(block, length - 2, true, true);
+        maker.Body(block, length - 2, codes, brackets);
         block.append("\r\n");
       } else {
         block.append(length, 'x');
@@ -157,27 +159,18 @@ inline void WriteMessage(const std::string& path, uint64_t size, uint64_t seed =
   out.Finish();
 }
 
+// Lines of 60 to 80 bytes, CR LF included.
+inline void WriteMessage(const std::string& path, uint64_t size, uint64_t seed = 1) {
+  WriteLines(path, size, seed, true, true, [](LineMaker& maker, uint64_t left) {
+    uint64_t length = 60 + maker.Below(21);
+    return (length > left || left - length < 60) ? left : length;
+  });
+}
+
 // Lines of exactly 80 bytes, CR LF included.
 inline void WriteTaglines(const std::string& path, uint64_t size, uint64_t seed = 2) {
-  Output out(path);
-  LineMaker maker(seed);
-  std::string block;
-  uint64_t left = size;
-  while (left > 0) {
-    block.clear();
-    while (block.size() < (1 << 20) && left > 0) {
-      uint64_t length = left < 80 ? left : 80;
-      if (length >= 2) {
-        maker.Body(block, length - 2, false, false);
-        block.append("\r\n");
-      } else {
-        block.append(length, 'x');
-      }
-      left -= length;
-    }
-    out.Put(block);
-  }
-  out.Finish();
+  WriteLines(path, size, seed, false, false,
+             [](LineMaker&, uint64_t left) { return left < 80 ? left : uint64_t{80}; });
 }
 
 // The board's settings: line colour 0, tagline colour 5, taglines in the

@@ -78,9 +78,8 @@ Scratch* scratch;
 // The run's copy loop over a whole message, opening and closing both files
 // as a run does; into a file beside the message, and into /dev/null, which
 // leaves out the cost of the file system's writes.
-void CopyColourised(benchmark::State& state, const std::string& output) {
-  const uint64_t size = static_cast<uint64_t>(state.range(0));
-  const std::string& message = scratch->Message(size);
+void CopyColourised(benchmark::State& state, const std::string& message,
+                    const std::string& output) {
   auto in = std::make_unique<dos::TextReader>();
   auto out = std::make_unique<dos::TextWriter>();
   in->Bind(message);
@@ -94,11 +93,11 @@ void CopyColourised(benchmark::State& state, const std::string& output) {
     out->Close();
     in->Close();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * state.range(0)));
 }
 
 void BM_CopyColourised(benchmark::State& state) {
-  CopyColourised(state, scratch->Output());
+  CopyColourised(state, scratch->Message(static_cast<uint64_t>(state.range(0))), scratch->Output());
 }
 BENCHMARK(BM_CopyColourised)
     ->Arg(4 << 10)
@@ -107,7 +106,7 @@ BENCHMARK(BM_CopyColourised)
     ->Unit(benchmark::kMicrosecond);
 
 void BM_CopyColourisedToNull(benchmark::State& state) {
-  CopyColourised(state, "/dev/null");
+  CopyColourised(state, scratch->Message(static_cast<uint64_t>(state.range(0))), "/dev/null");
 }
 BENCHMARK(BM_CopyColourisedToNull)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMicrosecond);
 
@@ -163,21 +162,8 @@ void BM_CopyColourisedInMemory(benchmark::State& state) {
   }
   MemorySystem memory(std::move(bytes));
   dos::SetSystem(&memory);
-  auto in = std::make_unique<dos::TextReader>();
-  auto out = std::make_unique<dos::TextWriter>();
-  in->Bind("message");
-  out->Bind("output");
-  const dos::ShortString line_colour("\0030");
-  colour::Translator translator;
-  for (auto _ : state) {
-    in->Open();
-    out->Create();
-    colour::CopyColourised(*in, *out, line_colour, translator);
-    out->Close();
-    in->Close();
-  }
+  CopyColourised(state, "message", "output");
   dos::SetSystem(nullptr);
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * size));
   state.counters["output_per_input"] = benchmark::Counter(
       static_cast<double>(memory.written()) / static_cast<double>(state.iterations() * size));
 }
