@@ -1,5 +1,6 @@
-// Ctrl-Break and the host hanging up: SIGINT, SIGTERM and SIGHUP end the run
-// at once with status 255, standard output flushed and no failure line.
+// Ctrl-Break and the host hanging up end the run at once with status 255,
+// standard output flushed and no failure line: on POSIX SIGINT, SIGTERM and
+// SIGHUP, on Windows Ctrl-C, Ctrl-Break and the console closing.
 #pragma once
 
 namespace dos {
@@ -8,9 +9,9 @@ constexpr int kBreakStatus = 255;
 
 void InstallBreakHandlers();
 
-// Makes sure handles 0, 1 and 2 are open (on the null device when the host
-// gave none), so that no file the run opens can take the place of standard
-// output and receive the console texts.
+// Makes sure the standard input, output and error handles are open (on the
+// null device when the host gave none), so that no file the run opens can
+// take the place of standard output and receive the console texts.
 void ReserveStandardHandles();
 
 }  // namespace dos

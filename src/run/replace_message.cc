@@ -2,6 +2,7 @@
 
 #include "dos/failure_code.h"
 #include "dos/io_failure.h"
+#include "dos/path_rules.h"
 #include "dos/system.h"
 #include "run/run_state.h"
 
@@ -9,8 +10,7 @@ namespace run {
 namespace {
 
 std::string DirectoryPrefixOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  return path.substr(0, dos::PlatformPaths().DirectoryLength(path));
 }
 
 // The message lies on another filesystem than the temporary file, so no

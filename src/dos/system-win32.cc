@@ -1,0 +1,445 @@
+// The operating system's own System, for Windows. Files are Win32 handles
+// behind the small numbers the rest of the program uses; standard input and
+// output are read and written as they are, byte for byte, with no text-mode
+// translation anywhere.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "dos/failure_code.h"
+#include "dos/output_lock-win32.h"
+#include "dos/system.h"
+
+namespace dos {
+namespace {
+
+// How long a run waits for another run in the same directory to finish with
+// the temporary file.
+constexpr DWORD kLockWait = INFINITE;
+// Writes to standard output go out in pieces a console takes in one call.
+constexpr DWORD kConsoleChunk = 32 * 1024;
+constexpr DWORD kFileChunk = 1 << 30;
+
+CRITICAL_SECTION output_lock;
+struct OutputLockInit {
+  OutputLockInit() { InitializeCriticalSection(&output_lock); }
+} output_lock_init;
+
+int Failed(DWORD error, const std::string& path = {}) {
+  return FailureCodeFromError(static_cast<int>(error), path);
+}
+int Failed(const std::string& path = {}) {
+  return Failed(GetLastError(), path);
+}
+
+bool IsReadOnly(DWORD attributes) {
+  return (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+bool IsDirectory(DWORD attributes) {
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The root of the volume that holds `path`, for telling whether a move can
+// stay on one volume; empty when the system cannot say.
+std::string VolumeOf(const std::string& path) {
+  char root[MAX_PATH + 1];
+  if (!GetVolumePathNameA(path.c_str(), root, sizeof root)) return {};
+  std::string volume(root);
+  for (char& c : volume)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return volume;
+}
+
+// `path` from the root of its drive; `path` itself when the system cannot
+// say.
+std::string FullPath(const std::string& path) {
+  char full[MAX_PATH + 1];
+  DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  if (length == 0 || length > MAX_PATH) return path;
+  return std::string(full, length);
+}
+
+// The handles behind the program's numbers: 0 and 1 are the standard
+// handles, the rest index `table`.
+class HandleTable {
+ public:
+  HANDLE Get(int handle) const {
+    if (handle == kStdIn) return GetStdHandle(STD_INPUT_HANDLE);
+    if (handle == kStdOut) return GetStdHandle(STD_OUTPUT_HANDLE);
+    if (handle < kFirst || static_cast<size_t>(handle) >= table_.size()) return nullptr;
+    return table_[static_cast<size_t>(handle)];
+  }
+  int Add(HANDLE native) {
+    if (table_.size() < size_t{kFirst}) table_.resize(size_t{kFirst}, nullptr);
+    for (size_t i = size_t{kFirst}; i < table_.size(); ++i) {
+      if (table_[i] == nullptr) {
+        table_[i] = native;
+        return static_cast<int>(i);
+      }
+    }
+    table_.push_back(native);
+    return static_cast<int>(table_.size() - 1);
+  }
+  // The handle, taken out of the table; null when there was none.
+  HANDLE Remove(int handle) {
+    if (handle < kFirst || static_cast<size_t>(handle) >= table_.size()) return nullptr;
+    HANDLE native = table_[static_cast<size_t>(handle)];
+    table_[static_cast<size_t>(handle)] = nullptr;
+    return native;
+  }
+
+ private:
+  static constexpr int kFirst = 3;  // 2 stays standard error's
+  std::vector<HANDLE> table_;
+};
+
+bool Usable(HANDLE native) {
+  return native != nullptr && native != INVALID_HANDLE_VALUE;
+}
+
+class Win32System : public System {
+ public:
+  int Open(const std::string& path, OpenMode mode, int* handle) override {
+    HANDLE native;
+    if (mode == OpenMode::kRead) {
+      native = CreateFileA(path.c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    } else {
+      // The read-only attribute is the board's: a file that has it is never
+      // created over, whatever the account may do.
+      DWORD attributes = GetFileAttributesA(path.c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES &&
+          (IsDirectory(attributes) || IsReadOnly(attributes)))
+        return kAccessDenied;
+      native = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    if (native == INVALID_HANDLE_VALUE) return Failed(path);
+    if (GetFileType(native) == FILE_TYPE_DISK) {
+      BY_HANDLE_FILE_INFORMATION info;
+      if (GetFileInformationByHandle(native, &info) && IsDirectory(info.dwFileAttributes)) {
+        CloseHandle(native);
+        return kAccessDenied;
+      }
+    }
+    *handle = handles_.Add(native);
+    return 0;
+  }
+
+  int Read(int handle, char* buffer, size_t length, size_t* got) override {
+    HANDLE native = handles_.Get(handle);
+    if (!Usable(native)) return kFileNotOpen;
+    DWORD want = length > kFileChunk ? kFileChunk : static_cast<DWORD>(length);
+    for (;;) {
+      DWORD n = 0;
+      if (ReadFile(native, buffer, want, &n, nullptr)) {
+        *got = n;
+        return 0;
+      }
+      DWORD error = GetLastError();
+      // The writer of a pipe has gone: the end of the input.
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
+        *got = 0;
+        return 0;
+      }
+      // Ctrl-C at the console cuts a read short; the control handler is
+      // about to end the run, so wait in the read again.
+      if (error == ERROR_OPERATION_ABORTED) {
+        Sleep(10);
+        continue;
+      }
+      return Failed(error);
+    }
+  }
+
+  int ReadAt(int handle, int64_t offset, char* buffer, size_t length, size_t* got) override {
+    HANDLE native = handles_.Get(handle);
+    if (!Usable(native)) return kFileNotOpen;
+    // A read at an offset moves the position of a synchronous handle; put it
+    // back, as the interface promises.
+    LARGE_INTEGER zero = {}, position;
+    if (!SetFilePointerEx(native, zero, &position, FILE_CURRENT)) return Failed();
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset) & 0xffffffffu);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+    DWORD want = length > kFileChunk ? kFileChunk : static_cast<DWORD>(length);
+    DWORD n = 0;
+    int code = 0;
+    if (!ReadFile(native, buffer, want, &n, &at)) {
+      DWORD error = GetLastError();
+      if (error == ERROR_HANDLE_EOF)
+        n = 0;
+      else
+        code = Failed(error);
+    }
+    if (!SetFilePointerEx(native, position, nullptr, FILE_BEGIN) && code == 0) code = Failed();
+    if (code == 0) *got = n;
+    return code;
+  }
+
+  int Write(int handle, const char* buffer, size_t length) override {
+    HANDLE native = handles_.Get(handle);
+    if (!Usable(native)) return kFileNotOpen;
+    bool is_stdout = handle == kStdOut;
+    if (is_stdout) LockOutput();
+    int code = 0;
+    DWORD chunk = is_stdout ? kConsoleChunk : kFileChunk;
+    while (length > 0) {
+      DWORD want = length > chunk ? chunk : static_cast<DWORD>(length);
+      DWORD n = 0;
+      if (!WriteFile(native, buffer, want, &n, nullptr)) {
+        code = Failed();
+        break;
+      }
+      if (n == 0) {
+        code = kDiskFull;
+        break;
+      }
+      buffer += n;
+      length -= n;
+    }
+    if (is_stdout) UnlockOutput();
+    return code;
+  }
+
+  int Size(int handle, int64_t* size) override {
+    HANDLE native = handles_.Get(handle);
+    if (!Usable(native)) return kFileNotOpen;
+    LARGE_INTEGER bytes;
+    if (!GetFileSizeEx(native, &bytes)) return Failed();
+    *size = bytes.QuadPart;
+    return 0;
+  }
+
+  int Sync(int handle) override {
+    HANDLE native = handles_.Get(handle);
+    if (!Usable(native)) return kFileNotOpen;
+    // A console or a pipe has nothing to put on a disk.
+    if (GetFileType(native) != FILE_TYPE_DISK) return 0;
+    if (!FlushFileBuffers(native)) return Failed();
+    return 0;
+  }
+
+  int Close(int handle) override {
+    HANDLE native = handles_.Remove(handle);
+    if (!Usable(native)) return kFileNotOpen;
+    if (!CloseHandle(native)) return Failed();
+    return 0;
+  }
+
+  int Erase(const std::string& path) override {
+    if (int code = CheckErasable(path)) return code;
+    if (!DeleteFileA(path.c_str())) return Failed(path);
+    return 0;
+  }
+
+  int CheckErasable(const std::string& path) override {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return Failed(path);
+    if (IsDirectory(attributes) || IsReadOnly(attributes)) return kAccessDenied;
+    return 0;
+  }
+
+  int Rename(const std::string& from, const std::string& to) override {
+    if (GetFileAttributesA(to.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      if (!MoveFileExA(from.c_str(), to.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return RenameFailed(from, to);
+      return 0;
+    }
+    // The replaced file keeps what it had: attributes, access control,
+    // creation time. That takes both files on one volume.
+    std::string from_volume = VolumeOf(from), to_volume = VolumeOf(to);
+    if (!from_volume.empty() && !to_volume.empty() && from_volume != to_volume)
+      return kNotSameDevice;
+    // Whole paths: some implementations of the call take no relative ones.
+    std::string full_to = FullPath(to), full_from = FullPath(from);
+    if (!ReplaceFileA(full_to.c_str(), full_from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                      nullptr, nullptr)) {
+      DWORD error = GetLastError();
+      // Either way both files are as they were.
+      if (error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT)
+        return kAccessDenied;
+      return RenameFailed(from, to, error);
+    }
+    return 0;
+  }
+
+  int CreateUnique(const std::string& prefix, std::string* path, int* handle) override {
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      LARGE_INTEGER now;
+      QueryPerformanceCounter(&now);
+      unsigned mixed = static_cast<unsigned>(now.QuadPart) * 2654435761u ^
+                       GetCurrentProcessId() * 40503u ^ ++counter * 2246822519u;
+      char ending[16];
+      std::snprintf(ending, sizeof ending, "%08X", mixed);
+      std::string name = prefix + ending;
+      // Shared for deletion, so that a run that fails or is stopped can
+      // remove it while it is still open.
+      HANDLE native = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (native == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+        return Failed(error, name);
+      }
+      *path = name;
+      *handle = handles_.Add(native);
+      return 0;
+    }
+    return kAccessDenied;
+  }
+
+  // The replacing moves are written through, and the volume keeps its
+  // directories in its own journal: there is nothing more to flush here.
+  int SyncDirectory(const std::string&) override { return 0; }
+
+  // A named mutex stands for the current directory, named after the volume
+  // and the directory's file index, so every spelling of the directory
+  // meets the same one. A mutex whose holder was killed is handed on as
+  // abandoned, which is as good as released.
+  int LockCurrentDirectory(int* handle) override {
+    HANDLE dir = CreateFileA(".", FILE_READ_ATTRIBUTES,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (dir == INVALID_HANDLE_VALUE) return Failed(".");
+    BY_HANDLE_FILE_INFORMATION info;
+    bool known = GetFileInformationByHandle(dir, &info);
+    DWORD error = GetLastError();
+    CloseHandle(dir);
+    if (!known) return Failed(error, ".");
+    char id[64];
+    std::snprintf(id, sizeof id, "huemark-run-%08lX-%08lX%08lX", info.dwVolumeSerialNumber,
+                  info.nFileIndexHigh, info.nFileIndexLow);
+    // One name for every session; an account that may not create in the
+    // global namespace falls back to its own session's.
+    HANDLE mutex = CreateMutexA(nullptr, FALSE, (std::string("Global\\") + id).c_str());
+    if (mutex == nullptr)
+      mutex = CreateMutexA(nullptr, FALSE, (std::string("Local\\") + id).c_str());
+    if (mutex == nullptr) return Failed();
+    DWORD waited = WaitForSingleObject(mutex, kLockWait);
+    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
+      int code = waited == WAIT_FAILED ? Failed() : kAccessDenied;
+      CloseHandle(mutex);
+      return code;
+    }
+    *handle = handles_.Add(mutex);
+    return 0;
+  }
+
+  int Unlock(int handle) override {
+    HANDLE mutex = handles_.Remove(handle);
+    if (!Usable(mutex)) return kFileNotOpen;
+    bool released = ReleaseMutex(mutex);
+    DWORD error = GetLastError();
+    CloseHandle(mutex);
+    return released ? 0 : Failed(error);
+  }
+
+  bool IsFile(const std::string& path) override {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !IsDirectory(attributes);
+  }
+
+  int ListDirectory(const std::string& dir, std::vector<std::string>* names) override {
+    names->clear();
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileExA((dir + "*").c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) {
+      DWORD error = GetLastError();
+      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return 0;
+      return Failed(error, dir);
+    }
+    do {
+      std::string name = found.cFileName;
+      if (name != "." && name != "..") names->push_back(std::move(name));
+    } while (FindNextFileA(search, &found));
+    DWORD error = GetLastError();
+    FindClose(search);
+    return error == ERROR_NO_MORE_FILES ? 0 : Failed(error, dir);
+  }
+
+  bool IsTerminal(int handle) override {
+    DWORD mode;
+    return GetConsoleMode(handles_.Get(handle), &mode) != 0;
+  }
+
+  // The environment block in its stored order, entries such as "=C:=C:\bbs"
+  // included: they never match an upper-case name.
+  const char* const* Environment() override {
+    if (environment_.empty()) {
+      const char* block = GetEnvironmentStringsA();
+      for (const char* entry = block; entry && *entry; entry += std::strlen(entry) + 1)
+        environment_.push_back(entry);
+      environment_.push_back(nullptr);
+    }
+    return environment_.data();
+  }
+
+  uint64_t ClockNanoseconds() override {
+    FILETIME now;
+    GetSystemTimePreciseAsFileTime(&now);
+    uint64_t ticks = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    return ticks * 100u;
+  }
+
+  // Like _exit: no clean-up of the C++ runtime, the status as it is.
+  void Exit(int status) override {
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+  }
+
+ private:
+  int RenameFailed(const std::string& from, const std::string& to, DWORD error = GetLastError()) {
+    // Tell which of the two names is missing.
+    if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) &&
+        GetFileAttributesA(from.c_str()) == INVALID_FILE_ATTRIBUTES)
+      return Failed(error, from);
+    return Failed(error, to);
+  }
+
+  HandleTable handles_;
+  std::vector<const char*> environment_;
+};
+
+Win32System the_os;
+System* current = &the_os;
+
+}  // namespace
+
+void LockOutput() {
+  EnterCriticalSection(&output_lock);
+}
+bool TryLockOutput(unsigned long milliseconds) {
+  for (unsigned long waited = 0;; ++waited) {
+    if (TryEnterCriticalSection(&output_lock)) return true;
+    if (waited >= milliseconds) return false;
+    Sleep(1);
+  }
+}
+void UnlockOutput() {
+  LeaveCriticalSection(&output_lock);
+}
+
+System& Sys() {
+  return *current;
+}
+void SetSystem(System* system) {
+  current = system ? system : &the_os;
+}
+System& OperatingSystem() {
+  return the_os;
+}
+
+void EndProcess(int status) {
+  Sys().Exit(status);
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+  for (;;) Sleep(INFINITE);
+}
+
+}  // namespace dos
