@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -49,18 +50,19 @@ class ScopedSystem {
 // Makes `dir` the current directory for the scope.
 class ScopedChdir {
  public:
-  explicit ScopedChdir(const std::string& dir) : saved_(open(".", O_RDONLY | O_DIRECTORY)) {
-    if (saved_ < 0 || chdir(dir.c_str()) != 0) throw std::runtime_error("chdir " + dir);
+  explicit ScopedChdir(const std::string& dir) : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
   }
   ~ScopedChdir() {
-    if (fchdir(saved_) != 0) std::perror("fchdir");
-    close(saved_);
+    std::error_code error;
+    std::filesystem::current_path(saved_, error);
+    if (error) std::perror("chdir back");
   }
   ScopedChdir(const ScopedChdir&) = delete;
   ScopedChdir& operator=(const ScopedChdir&) = delete;
 
  private:
-  int saved_;
+  std::filesystem::path saved_;
 };
 
 // Sends standard output to /dev/null, for a death test's child whose

@@ -244,7 +244,8 @@ class Win32System : public System {
   }
 
   int Rename(const std::string& from, const std::string& to) override {
-    if (GetFileAttributesA(to.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    DWORD replaced = GetFileAttributesA(to.c_str());
+    if (replaced == INVALID_FILE_ATTRIBUTES) {
       if (!MoveFileExA(from.c_str(), to.c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return RenameFailed(from, to);
@@ -255,6 +256,15 @@ class Win32System : public System {
     std::string from_volume = VolumeOf(from), to_volume = VolumeOf(to);
     if (!from_volume.empty() && !to_volume.empty() && from_volume != to_volume)
       return kNotSameDevice;
+    // The attributes go over first, so the message never shows without them.
+    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
+                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+    if (replaced & kKept) {
+      DWORD own = GetFileAttributesA(from.c_str());
+      DWORD wanted = (own & ~(kKept | FILE_ATTRIBUTE_NORMAL)) | (replaced & kKept);
+      if (own != INVALID_FILE_ATTRIBUTES && !SetFileAttributesA(from.c_str(), wanted))
+        return Failed(from);
+    }
     // Whole paths: some implementations of the call take no relative ones.
     std::string full_to = FullPath(to), full_from = FullPath(from);
     if (!ReplaceFileA(full_to.c_str(), full_from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
@@ -353,7 +363,9 @@ class Win32System : public System {
                                      FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) {
       DWORD error = GetLastError();
-      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_NO_MORE_FILES) return 0;
+      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+          error == ERROR_NO_MORE_FILES)
+        return 0;
       return Failed(error, dir);
     }
     do {
@@ -371,14 +383,15 @@ class Win32System : public System {
   }
 
   // The environment block in its stored order, entries such as "=C:=C:\bbs"
-  // included: they never match an upper-case name.
+  // included: they never match an upper-case name. Each call takes a fresh
+  // copy of the block; the one before goes.
   const char* const* Environment() override {
-    if (environment_.empty()) {
-      const char* block = GetEnvironmentStringsA();
-      for (const char* entry = block; entry && *entry; entry += std::strlen(entry) + 1)
-        environment_.push_back(entry);
-      environment_.push_back(nullptr);
-    }
+    if (block_ != nullptr) FreeEnvironmentStringsA(block_);
+    block_ = GetEnvironmentStringsA();
+    environment_.clear();
+    for (const char* entry = block_; entry && *entry; entry += std::strlen(entry) + 1)
+      environment_.push_back(entry);
+    environment_.push_back(nullptr);
     return environment_.data();
   }
 
@@ -404,6 +417,7 @@ class Win32System : public System {
   }
 
   HandleTable handles_;
+  char* block_ = nullptr;
   std::vector<const char*> environment_;
 };
 
