@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "dos/failure_code.h"
 #include "dos/system.h"
@@ -76,6 +77,18 @@ class MemorySystem : public dos::SystemWrapper {
   int Close(int handle) override { return open_.erase(handle) ? 0 : dos::kFileNotOpen; }
 
   bool IsFile(const std::string& path) override { return existing.count(path) > 0; }
+
+  // The names of `existing` whose directory part is `dir`: the search's
+  // look at other spellings stays in memory too.
+  int ListDirectory(const std::string& dir, std::vector<std::string>* names) override {
+    names->clear();
+    for (const std::string& path : existing) {
+      if (path.size() > dir.size() && path.compare(0, dir.size(), dir) == 0 &&
+          path.find('/', dir.size()) == std::string::npos)
+        names->push_back(path.substr(dir.size()));
+    }
+    return 0;
+  }
 
   void Exit(int status) override {
     std::fprintf(stderr, "the fuzzed code ended the run with status %d\n", status);

@@ -18,24 +18,31 @@ bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
   return true;
 }
 
-// `path` when it names a file; else the file in the same directory whose
-// name differs from path's only in case, the first of them in byte order;
-// else empty.
-std::string FindFile(const std::string& path, const PathRules& rules) {
-  if (Sys().IsFile(path)) return path;
+// True when `path` names a file, or else another spelling of it does: a
+// file in the same directory whose name differs from path's only in case,
+// the first of them in byte order. `found` is then the name that does.
+bool FindFile(const std::string& path, const PathRules& rules, std::string* found) {
+  if (Sys().IsFile(path)) {
+    *found = path;
+    return true;
+  }
   size_t dir_length = rules.DirectoryLength(path);
   std::string_view name = std::string_view(path).substr(dir_length);
-  if (name.empty()) return {};
+  if (name.empty()) return false;
   std::string dir = path.substr(0, dir_length);
   std::vector<std::string> entries;
-  if (Sys().ListDirectory(dir, &entries) != 0) return {};
+  if (Sys().ListDirectory(dir, &entries) != 0) return false;
   std::vector<std::string> matches;
   for (std::string& entry : entries)
     if (entry != name && SameNameIgnoringCase(entry, name)) matches.push_back(std::move(entry));
   std::sort(matches.begin(), matches.end());
-  for (const std::string& match : matches)
-    if (Sys().IsFile(dir + match)) return dir + match;
-  return {};
+  for (const std::string& match : matches) {
+    if (Sys().IsFile(dir + match)) {
+      *found = dir + match;
+      return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -62,12 +69,10 @@ std::vector<std::string> SearchCandidates(std::string_view file_name, std::strin
 
 std::string SearchFile(std::string_view file_name, std::string_view dir_list) {
   const PathRules& rules = PlatformPaths();
-  std::string found = FindFile(std::string(file_name), rules);
-  if (!found.empty()) return found;
-  for (const std::string& candidate : SearchCandidates(file_name, dir_list, rules)) {
-    found = FindFile(candidate, rules);
-    if (!found.empty()) return found;
-  }
+  std::string found;
+  if (FindFile(std::string(file_name), rules, &found)) return found;
+  for (const std::string& candidate : SearchCandidates(file_name, dir_list, rules))
+    if (FindFile(candidate, rules, &found)) return found;
   return {};
 }
 
