@@ -17,8 +17,6 @@ struct Invocation {
   std::string cwd;                // empty: the test's own
   std::vector<std::string> args;  // after the program's name
   std::vector<std::string> env;   // NAME=value entries, in this order; nothing else
-  // The test's own environment instead of `env`.
-  bool inherit_env = false;
   // None: standard input is the null device, or the test's own with
   // inherit_stdin.
   std::optional<std::string> stdin_bytes;
@@ -29,6 +27,8 @@ struct Invocation {
   // Standard input is a pipe that stays open and empty, as a caller who
   // never presses Enter.
   bool stdin_waits = false;
+  // The test's own environment instead of `env`.
+  bool inherit_env = false;
   // Standard error is collected in Outcome::err rather than left as the
   // test's own.
   bool capture_stderr = false;
@@ -42,7 +42,7 @@ struct Invocation {
   // Sends `signal` this long after the start, when set.
   std::optional<std::chrono::microseconds> signal_after;
   int signal = 9;
-  std::chrono::milliseconds timeout{std::chrono::seconds(60)};
+  std::chrono::seconds timeout{60};
 };
 
 struct Outcome {

@@ -19,7 +19,7 @@ Outcome RunBinary(const std::string& binary, const Invocation& invocation) {
 }
 
 Outcome RunTool(const std::vector<std::string>& argv, std::string_view input,
-                std::chrono::milliseconds timeout) {
+                std::chrono::seconds timeout) {
   Invocation invocation;
   invocation.args.assign(argv.begin() + 1, argv.end());
   invocation.inherit_env = true;

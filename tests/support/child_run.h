@@ -28,7 +28,7 @@ Outcome RunBinary(const std::string& binary, const Invocation& invocation);
 // in a process group of its own that goes when it ends or runs out of time,
 // and its output and errors are collected through files.
 Outcome RunTool(const std::vector<std::string>& argv, std::string_view input = {},
-                std::chrono::milliseconds timeout = std::chrono::seconds(10));
+                std::chrono::seconds timeout = std::chrono::seconds(10));
 
 // Runs `body` in a forked child so that how it ends the process can be
 // checked: standard output is collected, standard input is a pipe holding
