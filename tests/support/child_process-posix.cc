@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <stdexcept>
 
@@ -94,6 +95,8 @@ Outcome RunForkedProcess(const Invocation& invocation, const std::function<void(
     err = OpenStream(invocation.output_to_files, files ? &*files : nullptr, "stderr");
   int keep_open = -1;
   int in_fd = StdinFor(invocation, &keep_open);
+  std::vector<std::string> env_strings = invocation.env;
+  auto envp = Pointers(env_strings);
   auto start = std::chrono::steady_clock::now();
   // What stdio holds is the test's to write, not the child's as well.
   std::fflush(nullptr);
@@ -108,6 +111,7 @@ Outcome RunForkedProcess(const Invocation& invocation, const std::function<void(
     for (int fd : {out.child_end, out.read_end, err.child_end, err.read_end, in_fd, keep_open})
       if (fd > 2) close(fd);
     if (!invocation.cwd.empty() && chdir(invocation.cwd.c_str()) != 0) _exit(126);
+    if (!invocation.inherit_env) environ = envp.data();
     body();
     _exit(kReturned);
   }
@@ -183,14 +187,35 @@ Outcome RunForkedProcess(const Invocation& invocation, const std::function<void(
 Outcome RunProgramProcess(const std::string& program, const Invocation& invocation) {
   std::vector<std::string> argv_strings = {program};
   argv_strings.insert(argv_strings.end(), invocation.args.begin(), invocation.args.end());
-  std::vector<std::string> env_strings = invocation.env;
   auto argv = Pointers(argv_strings);
-  auto envp = Pointers(env_strings);
-  char* const* env = invocation.inherit_env ? environ : envp.data();
+  // The child's environ is already the invocation's.
   return RunForkedProcess(invocation, [&] {
-    execve(program.c_str(), argv.data(), env);
+    execve(program.c_str(), argv.data(), environ);
     _exit(127);  // as a shell reports a program it could not start
   });
+}
+
+std::optional<std::string> FindOnPath(std::string_view name) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return std::nullopt;
+  std::string_view dirs = path;
+  while (!dirs.empty()) {
+    size_t colon = dirs.find(':');
+    std::string_view dir = dirs.substr(0, colon);
+    dirs.remove_prefix(colon == std::string_view::npos ? dirs.size() : colon + 1);
+    if (dir.empty()) continue;
+    std::string candidate = std::string(dir) + "/" + std::string(name);
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return std::nullopt;
+}
+
+void QuietStdout() {
+  int fd = open("/dev/null", O_WRONLY);
+  if (fd >= 0) {
+    dup2(fd, 1);
+    close(fd);
+  }
 }
 
 }  // namespace testing_support

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace testing_support {
@@ -59,9 +60,17 @@ struct Outcome {
 Outcome RunProgramProcess(const std::string& program, const Invocation& invocation);
 
 // Where the platform can fork: runs `body` in a copy of this process, set up
-// as the invocation says except that its arguments and environment are not
-// used. A body that returns ends the child with kReturned.
+// as the invocation says except that its arguments are not used (the
+// environment is `env` unless inherit_env). A body that returns ends the
+// child with kReturned.
 Outcome RunForkedProcess(const Invocation& invocation, const std::function<void()>& body);
+
+// The full path of an executable named `name` on the search path, if any.
+std::optional<std::string> FindOnPath(std::string_view name);
+
+// Sends this process's standard output to the null device, for a child
+// whose failure line is not looked at.
+void QuietStdout();
 
 // The exit status of a forked child whose body returned.
 constexpr int kReturned = 77;

@@ -1,10 +1,6 @@
 #include "support/child_run.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
 
 #include "dos/break_signals.h"
 #include "dos/command_line.h"
@@ -36,6 +32,7 @@ Outcome RunCodeInChild(const std::function<void()>& body, std::optional<std::str
   invocation.stdin_bytes = std::move(stdin_bytes);
   invocation.stdin_pipe = true;
   invocation.inherit_stdin = true;
+  invocation.inherit_env = true;
   invocation.timeout = std::chrono::seconds(20);
   return RunForkedProcess(invocation, [&] {
     // Text the parent left in the console buffer is not the child's to write.
@@ -47,43 +44,15 @@ Outcome RunCodeInChild(const std::function<void()>& body, std::optional<std::str
 Outcome RunHuemarkInChild(const Invocation& invocation, dos::System* system) {
   std::vector<std::string> argv_strings = {"huemark"};
   argv_strings.insert(argv_strings.end(), invocation.args.begin(), invocation.args.end());
-  std::vector<std::string> env_strings = invocation.env;
   std::vector<char*> argv;
   for (std::string& s : argv_strings) argv.push_back(s.data());
   argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (std::string& s : env_strings) envp.push_back(s.data());
-  envp.push_back(nullptr);
   return RunForkedProcess(invocation, [&] {
-    if (!invocation.inherit_env) environ = envp.data();
     dos::InstallBreakHandlers();
     dos::SetCommandLine(static_cast<int>(argv.size() - 1), argv.data());
     dos::SetSystem(system);
     run::RunProgram();
   });
-}
-
-void QuietStdout() {
-  int fd = open("/dev/null", O_WRONLY);
-  if (fd >= 0) {
-    dup2(fd, 1);
-    close(fd);
-  }
-}
-
-std::optional<std::string> FindOnPath(std::string_view name) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return std::nullopt;
-  std::string_view dirs = path;
-  while (!dirs.empty()) {
-    size_t colon = dirs.find(':');
-    std::string_view dir = dirs.substr(0, colon);
-    dirs.remove_prefix(colon == std::string_view::npos ? dirs.size() : colon + 1);
-    if (dir.empty()) continue;
-    std::string candidate = std::string(dir) + "/" + std::string(name);
-    if (access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return std::nullopt;
 }
 
 std::string Printable(std::string_view bytes) {

@@ -30,7 +30,8 @@ Outcome RunBinary(const std::string& binary, const Invocation& invocation);
 Outcome RunTool(const std::vector<std::string>& argv, std::string_view input = {},
                 std::chrono::seconds timeout = std::chrono::seconds(10));
 
-// Runs `body` in a forked child so that how it ends the process can be
+// Where the platform can fork (as RunForkedProcess): runs `body` in a forked
+// child so that how it ends the process can be
 // checked: standard output is collected, standard input is a pipe holding
 // `stdin_bytes` (then end of file) when given, else the test's own. A child
 // that does not end within 20 seconds is killed; a body that returns ends
@@ -38,17 +39,11 @@ Outcome RunTool(const std::vector<std::string>& argv, std::string_view input = {
 Outcome RunCodeInChild(const std::function<void()>& body,
                        std::optional<std::string> stdin_bytes = std::nullopt);
 
-// The program's whole run (RunProgram) in a forked child of the test, with
+// Where the platform can fork: the program's whole run (RunProgram) in a
+// forked child of the test, with
 // the invocation's arguments and environment and with `system` (when not
 // null) in place of the operating system. For fault injection.
 Outcome RunHuemarkInChild(const Invocation& invocation, dos::System* system);
-
-// Sends standard output to the null device, for a child whose failure
-// line is not looked at.
-void QuietStdout();
-
-// The full path of an executable named `name` on PATH, if any.
-std::optional<std::string> FindOnPath(std::string_view name);
 
 // The bytes, with <XX> in hex for each control or non-ASCII byte.
 std::string Printable(std::string_view bytes);
