@@ -16,22 +16,7 @@ tmp_base=${HUEMARK_BENCH_TMP:-/dev/shm}
 quick=${HUEMARK_BENCH_QUICK:-0}
 
 # --- tools -----------------------------------------------------------------
-want=(cmake ninja-build g++ hyperfine time valgrind libbenchmark-dev jq)
-missing=()
-for pkg in "${want[@]}"; do
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "bench/run.sh needs these Debian packages: ${missing[*]}" >&2
-    echo "install them with: sudo apt-get install ${missing[*]}" >&2
-    exit 1
-  fi
-  echo "installing ${missing[*]}" >&2
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq </dev/null >&2
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null >&2
-fi
+"$top/scripts/install-deps" bench
 
 # --- build -----------------------------------------------------------------
 echo "== building Release in $build"

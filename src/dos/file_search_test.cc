@@ -6,16 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "dos/fork_test_helper.h"
 #include "dos/system.h"
+#include "support/child_run.h"
+#include "support/scoped_chdir.h"
+#include "support/scoped_system.h"
 #include "support/temp_dir.h"
 
 namespace dos {
 namespace {
 
-using dos_test::ScopedChdir;
-using dos_test::ScopedSystem;
 using testing_support::MakeDir;
+using testing_support::ScopedChdir;
+using testing_support::ScopedSystem;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 using Names = std::vector<std::string>;

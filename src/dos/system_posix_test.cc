@@ -11,20 +11,20 @@
 #include <string>
 #include <vector>
 
-#include "dos/fork_test_helper.h"
 #include "dos/system.h"
 #include "support/child_run.h"
+#include "support/scoped_chdir.h"
 #include "support/temp_dir.h"
 
 namespace dos {
 namespace {
 
-using dos_test::RunInChild;
-using dos_test::ScopedChdir;
 using testing_support::Describe;
 using testing_support::Exists;
 using testing_support::MakeDir;
 using testing_support::ReadFile;
+using testing_support::RunCodeInChild;
+using testing_support::ScopedChdir;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
@@ -189,7 +189,7 @@ TEST(PosixSystem, TooManyOpenFilesGivesCode4) {
   TempDir dir;
   WriteFile(dir / "f", "x");
   std::string path = dir / "f";
-  auto outcome = RunInChild([&] {
+  auto outcome = RunCodeInChild([&] {
     struct rlimit limit = {16, 16};
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(90);
     for (int i = 0; i < 64; ++i) {
@@ -287,12 +287,12 @@ TEST(PosixSystem, LockCurrentDirectoryExcludesASecondProcess) {
 TEST(PosixSystem, LockIsReleasedWhenTheHolderEnds) {
   TempDir dir;
   ScopedChdir in(dir.path());
-  auto holder = RunInChild([] {
+  auto holder = RunCodeInChild([] {
     int handle = -1;
     _exit(OperatingSystem().LockCurrentDirectory(&handle));  // ends holding it
   });
   ASSERT_TRUE(holder.exited && holder.status == 0) << Describe(holder);
-  auto next = RunInChild([] {
+  auto next = RunCodeInChild([] {
     int handle = -1;
     _exit(OperatingSystem().LockCurrentDirectory(&handle));
   });

@@ -135,8 +135,7 @@ TEST_F(BoardTest, SettingsLinesAreCutAfterTheColourLeadIn) {
   Outcome r = Huemark({"input.msg", "settings.txt"});
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
   std::string colour = "\003" + std::string(254, 'c');
-  std::string framed = ("\0033<\0037[" + colour + "Only tagline").substr(0, 255) + "\r\n";
-  EXPECT_EQ(Read("input.msg"), colour + framed);
+  EXPECT_EQ(Read("input.msg"), colour + reference::FramedTagline(colour, "Only tagline"));
 }
 
 TEST_F(BoardTest, LongTaglineLosesItsTailAndClosingColours) {
@@ -144,8 +143,7 @@ TEST_F(BoardTest, LongTaglineLosesItsTailAndClosingColours) {
   Write("Taglines.Txt", std::string(300, 't') + "\r\n");
   Outcome r = Huemark({"input.msg", "settings.txt"});
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
-  std::string framed = "\0033<\0037[\0035" + std::string(255 - 8, 't') + "\r\n";
-  EXPECT_EQ(Read("input.msg"), "\0030" + framed);
+  EXPECT_EQ(Read("input.msg"), "\0030" + reference::FramedTagline("\0035", std::string(300, 't')));
 }
 
 TEST_F(BoardTest, AStaleTemporaryFileIsTruncated) {

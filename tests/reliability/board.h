@@ -15,9 +15,10 @@
 #include <string>
 #include <string_view>
 
-#include "reference_colouriser.h"
 #include "support/child_run.h"
 #include "support/program_text.h"
+#include "support/reference_colouriser.h"
+#include "support/reference_tagline.h"
 #include "support/temp_dir.h"
 
 namespace reliability {

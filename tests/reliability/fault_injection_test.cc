@@ -209,7 +209,7 @@ class FaultInjectionTest : public ::testing::TestWithParam<Setting> {
       GTEST_SKIP() << "needs /tmp and /dev/shm on different filesystems";
     Board board(GetParam());
     FaultSystem system({}, &trace_);
-    Outcome r = testing_support::RunInChild(board.invocation, &system);
+    Outcome r = testing_support::RunHuemarkInChild(board.invocation, &system);
     ASSERT_EQ(
         Problems(board, r, {board.clean_status(), board.clean_out(), board.clean_status() == 0}),
         "")
@@ -238,7 +238,7 @@ class FaultInjectionTest : public ::testing::TestWithParam<Setting> {
     Board board(GetParam());
     trace_.Clear();
     FaultSystem system(plan, &trace_);
-    Outcome r = testing_support::RunInChild(board.invocation, &system);
+    Outcome r = testing_support::RunHuemarkInChild(board.invocation, &system);
     std::string problems = Problems(board, r, expected);
     if (trace_.size() < plan.at || trace_[plan.at - 1].op != clean_[plan.at - 1].op)
       problems += "the run took another course before the operation; ";

@@ -27,6 +27,12 @@ TempDir::~TempDir() {
   RemoveTree(path_);
 }
 
+std::string TempDir::Write(std::string_view name, std::string_view bytes) const {
+  std::string path = *this / name;
+  WriteFile(path, bytes);
+  return path;
+}
+
 void RemoveTree(const std::string& path) {
   std::error_code ignored;
   // Read-only files and directories left by a test must not stop the clean-up.
