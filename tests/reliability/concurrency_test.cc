@@ -41,6 +41,17 @@ class ConcurrencyTest : public ::testing::Test {
     return testing_support::RunBinary(HUEMARK_BINARY, in);
   }
 
+  // Takes the directory's lock as another node's run does; -1 when it
+  // cannot.
+  int HoldLock() const {
+    int fd = open((dir_ / kLockName).c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 && flock(fd, LOCK_EX) != 0) {
+      close(fd);
+      return -1;
+    }
+    return fd;
+  }
+
   TempDir dir_;
 };
 
@@ -67,7 +78,7 @@ TEST_F(ConcurrencyTest, EightRunsAtOnceEachGetTheirOwnMessageBack) {
         << names[i] << " holds " << now.size() << " bytes, not its own colourised text";
   }
   EXPECT_FALSE(testing_support::Exists(dir_ / kTempName));
-  std::set<std::string> board = {"settings.txt", "Taglines.Txt", "chain.txt"};
+  std::set<std::string> board = {"settings.txt", "Taglines.Txt", "chain.txt", kLockName};
   board.insert(names.begin(), names.end());
   EXPECT_EQ(StrayFiles(dir_.path(), board), "");
   std::cout << "concurrency: " << kRuns << " runs at once in one directory\n";
@@ -77,9 +88,8 @@ TEST_F(ConcurrencyTest, ARunWaitsForTheDirectoryLockBeforeTouchingTheTemporaryFi
   const std::string message = ProseMessage(1000, 5);
   testing_support::WriteFile(dir_ / "input.msg", message);
   // Another node holds the directory.
-  int lock = open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int lock = HoldLock();
   ASSERT_GE(lock, 0);
-  ASSERT_EQ(flock(lock, LOCK_EX), 0);
   Outcome r;
   std::thread node([&] { r = Run("input.msg"); });
   // However long this takes, a run that honours the lock cannot have
@@ -96,9 +106,8 @@ TEST_F(ConcurrencyTest, ARunWaitsForTheDirectoryLockBeforeTouchingTheTemporaryFi
 TEST_F(ConcurrencyTest, ANodeWaitingForTheLockStillEndsAtABreakWithNothingTouched) {
   const std::string message = ProseMessage(1000, 6);
   testing_support::WriteFile(dir_ / "input.msg", message);
-  int lock = open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int lock = HoldLock();
   ASSERT_GE(lock, 0);
-  ASSERT_EQ(flock(lock, LOCK_EX), 0);
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     Invocation in;
     in.cwd = dir_.path();
