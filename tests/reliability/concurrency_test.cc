@@ -221,5 +221,36 @@ TEST_F(ConcurrencyTest, ARunStoppedForMissingTaglinesLetsTheNextNodeOnWhileItWai
   EXPECT_EQ(ReadAll(dir_ / "node1/input.msg"), "first");
 }
 
+TEST_F(ConcurrencyTest, ANodeWaitingForItsSettingsAtTheKeyboardHoldsNoOtherNodeUp) {
+  testing_support::MakeDir(dir_ / "node1");
+  testing_support::WriteFile(dir_ / "node1/input.msg", "first");
+  testing_support::WriteFile(dir_ / "input.msg", "second");
+
+  // Node 1 has no settings file: it reads them from its standard input,
+  // where nobody types. Its banner comes out as it starts to wait.
+  Node node1(dir_.path(), {"node1/input.msg"});
+  ASSERT_TRUE(node1.ReadUntil(kBanner));
+  // Node 2 meanwhile, in the same directory: it would wait for good if
+  // node 1 held the lock while waiting.
+  Invocation in;
+  in.cwd = dir_.path();
+  in.args = {"input.msg", "settings.txt"};
+  in.timeout = std::chrono::seconds(30);
+  Outcome r = testing_support::RunBinary(HUEMARK_BINARY, in);
+  EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+  EXPECT_EQ(r.out, kBanner + Thanks("Node Caller"));
+  EXPECT_EQ(ReadAll(dir_ / "input.msg"), Expected("second"));
+  EXPECT_EQ(ReadAll(dir_ / "node1/input.msg"), "first");
+  EXPECT_FALSE(testing_support::Exists(dir_ / kTempName));
+  // Then the settings come, and node 1 finishes too.
+  node1.Type("2\r\n6\r\n.\r\n");
+  EXPECT_TRUE(node1.ReadUntil(Thanks("Node Caller")));
+  EXPECT_EQ(node1.Wait(), 0);
+  EXPECT_EQ(ReadAll(dir_ / "node1/input.msg"), Expected("first"));
+  EXPECT_EQ(StrayFiles(dir_.path(), {"settings.txt", "Taglines.Txt", "chain.txt", kLockName,
+                                     "input.msg", "node1/input.msg"}),
+            "");
+}
+
 }  // namespace
 }  // namespace reliability
