@@ -4,7 +4,11 @@
 // account can take. The program runs as an unprivileged account: when the
 // tests run as root it is started through setpriv as another user; cases
 // that need two accounts are skipped otherwise.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -155,14 +159,39 @@ TEST_F(OtherAccountsTest, AWorkingDirectoryThatMayBeWrittenAndSearchedButNotRead
                              }));
 }
 
-TEST_F(OtherAccountsTest, AnAccountThatCannotWriteTheDirectoryCannotTakeItsLock) {
+TEST_F(OtherAccountsTest, AnAccountThatCannotWriteTheDirectoryCanNeitherTakeTheLockNorStallARun) {
   if (!AsRoot()) GTEST_SKIP() << "needs root, to run the program as one account beside another";
   SetBoardDir(0755, kBoardUser);  // everyone may read and search it
   PutBoard();
+  // The other account takes what it can: a lock on the directory itself,
+  // and holds it until the test is done.
+  int held[2];
+  ASSERT_EQ(pipe(held), 0);
+  std::fflush(nullptr);
+  pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    if (setresgid(kOtherUser, kOtherUser, kOtherUser) != 0 ||
+        setresuid(kOtherUser, kOtherUser, kOtherUser) != 0)
+      _exit(90);
+    int fd = open(board_.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(91);
+    if (write(held[1], "H", 1) != 1) _exit(92);
+    pause();
+    _exit(0);
+  }
+  close(held[1]);
+  char byte = 0;
+  ASSERT_EQ(read(held[0], &byte, 1), 1) << "the other account could not lock the directory";
+  close(held[0]);
   Outcome r = Huemark();
-  ASSERT_TRUE(r.exited && r.status == 0) << Describe(r);
-  // flock(1) cannot even open the lock file for the other account; for the
-  // board's user it can.
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+  EXPECT_EQ(r.out, kBanner + Thanks(""));
+  EXPECT_EQ(testing_support::ReadFile(board_ + "/input.msg"), kReplaced);
+  // The lock the runs take: flock(1) cannot even open it for the other
+  // account; for the board's user it can.
   std::vector<std::string> take = {"/usr/bin/flock", "--nonblock", "--exclusive", "Huemark.lck",
                                    "/bin/true"};
   Outcome other = RunAs(kOtherUser, take);
