@@ -32,6 +32,7 @@ int FailureCodeFromError(int error, const std::string& path) {
     case EISDIR:
     case ETXTBSY:
     case EEXIST:
+    case ENXIO:  // a socket, or a device or FIFO that cannot be opened so
       return kAccessDenied;
     case EXDEV:
       return kNotSameDevice;

@@ -33,6 +33,8 @@ class TextReader {
   void Bind(std::string name) { name_ = std::move(name); }
   const std::string& name() const { return name_; }
   bool is_open() const { return handle_ >= 0; }
+  // The System handle while open, for operations on the file itself.
+  int handle() const { return handle_; }
 
   void Open();
   void Close();

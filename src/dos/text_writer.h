@@ -13,6 +13,8 @@
 
 namespace dos {
 
+enum class OpenMode;
+
 class TextWriter {
  public:
   static constexpr size_t kBufferSize = 64 * 1024;
@@ -23,9 +25,14 @@ class TextWriter {
   void Bind(std::string name) { name_ = std::move(name); }
   const std::string& name() const { return name_; }
   bool is_open() const { return handle_ >= 0; }
+  // The System handle while open, for operations on the file itself.
+  int handle() const { return handle_; }
 
   // Creates the bound file, truncating one that exists.
   void Create();
+  // Creates the bound file new, private to its owner; a name that exists in
+  // any form (also a link) is a failure (OpenMode::kCreateNew).
+  void CreateNew();
 
   void WriteText(const ShortString& text) { WriteText(text.view()); }
   void WriteText(const char* text) { WriteText(std::string_view(text)); }
@@ -76,6 +83,7 @@ class TextWriter {
   std::string_view pending() const { return {buffer_, used_}; }
 
  private:
+  void Open(OpenMode mode);
   void EndOfWrite() {
     if (pass_through_) Flush();
   }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
@@ -192,6 +193,31 @@ TEST(TextWriter, FailedCreateEndsTheRunWithItsCode) {
   }
   EXPECT_EQ(ReadFile(dir / "readonly.txt"), "keep me");
   EXPECT_FALSE(Exists(dir / "missing"));
+}
+
+TEST(TextWriter, CreateNewRefusesEveryNameThatExistsAndMakesAPrivateFile) {
+  TempDir dir;
+  WriteFile(dir / "file", "keep me");
+  ASSERT_EQ(symlink((dir / "file").c_str(), (dir / "link").c_str()), 0);
+  for (const std::string& path : {dir / "file", dir / "link"}) {
+    auto outcome = RunCodeInChild([&] {
+      TextWriter writer;
+      writer.Bind(path);
+      writer.CreateNew();
+    });
+    EXPECT_TRUE(outcome.exited && outcome.status == 5) << path << ": " << Describe(outcome);
+    EXPECT_EQ(outcome.out, FailureOutput(5)) << path;
+  }
+  EXPECT_EQ(ReadFile(dir / "file"), "keep me");
+  TextWriter writer;
+  writer.Bind(dir / "new");
+  writer.CreateNew();
+  writer.WriteText("fresh");
+  writer.Close();
+  EXPECT_EQ(ReadFile(dir / "new"), "fresh");
+  struct stat st;
+  ASSERT_EQ(stat((dir / "new").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0077, 0u) << "readable by others";
 }
 
 TEST(TextWriter, CreatingOverAReadOnlyFileGivesCode5) {

@@ -2,9 +2,11 @@
 
 #include "dos/command_line.h"
 #include "dos/console.h"
+#include "dos/failure_code.h"
 #include "dos/file_search.h"
 #include "dos/io_failure.h"
 #include "dos/system.h"
+#include "run/directory_lock.h"
 #include "run/run_state.h"
 
 namespace run {
@@ -27,14 +29,25 @@ void PrepareRun() {
 
   settings_file.Open();
   Run.MessageFile.Open();
+  // Only a file can be replaced: a FIFO, a device or a socket in the
+  // message's place is left alone before anything is made.
+  dos::System& sys = dos::Sys();
+  dos::Check(sys.CheckRegular(Run.MessageFile.handle()));
+  // The settings may come from the keyboard: no other node waits on that.
+  ReadSettings();
+
   // Every run in this directory writes the same temporary file: wait for
   // any other run here to finish with it before touching it.
-  int lock = -1;
-  dos::Check(dos::Sys().LockCurrentDirectory(&lock));
-  Run.DirectoryLock = lock;
-  Run.TempFile.Create();
+  TakeDirectoryLock();
+  // The temporary file is never anyone else's, nor the message itself: a
+  // message reached through that name is left alone; whatever else has the
+  // name goes (a link by itself, never the file it names), and the file is
+  // made anew, private to the board's user until it takes the message's
+  // place.
+  if (sys.IsSameFile(Run.MessageFile.handle(), Run.TempPath)) dos::IoFailure(dos::kAccessDenied);
+  dos::Check(sys.EraseIfPresent(Run.TempPath));
+  Run.TempFile.CreateNew();
 
-  ReadSettings();
   CheckTaglines();
 }
 

@@ -23,12 +23,9 @@ struct RunState {
   dos::ShortString TagColour;   // byte 3 + settings line 2
   dos::ShortString TagDir;      // settings line 3
   std::string TaglinesPath;     // where the taglines file was found
-  int DirectoryLock = -1;       // held while Tempmsg.$$$ is ours
+  int DirectoryLock = -1;       // held while Tempmsg.$$$ is ours (directory_lock.h)
 };
 
 extern RunState Run;
-
-// Lets other runs in this directory at the temporary file.
-void ReleaseDirectoryLock();
 
 }  // namespace run

@@ -36,8 +36,11 @@ std::string TempDir::Write(std::string_view name, std::string_view bytes) const 
 void RemoveTree(const std::string& path) {
   std::error_code ignored;
   // Read-only files and directories left by a test must not stop the clean-up.
+  // A link is left alone: chmod would change the file it names, which may
+  // be anything (/dev/null, say).
   for (auto it = std::filesystem::recursive_directory_iterator(path, ignored);
        it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+    if (it->is_symlink(ignored)) continue;
     chmod(it->path().c_str(), it->is_directory(ignored) ? 0755 : 0644);
   }
   std::filesystem::remove_all(path, ignored);
