@@ -9,8 +9,6 @@
 #include <emmintrin.h>
 #endif
 
-#include "run/run_state.h"
-
 namespace colour {
 namespace {
 
@@ -323,11 +321,6 @@ void CopyColourised(dos::TextReader& in, dos::TextWriter& out, const dos::ShortS
   } else {
     CopyPlain(in, out, line_colour, translator);
   }
-}
-
-void ColouriseMessage() {
-  static Translator translator;
-  CopyColourised(run::Run.MessageFile, run::Run.TempFile, run::Run.LineColour, translator);
 }
 
 }  // namespace colour

@@ -3,6 +3,7 @@
 #include "dos/command_line.h"
 #include "dos/console.h"
 #include "dos/file_search.h"
+#include "dos/host_colour.h"
 #include "dos/io_failure.h"
 #include "dos/system.h"
 #include "run/run_state.h"
@@ -12,7 +13,10 @@ namespace {
 
 constexpr int kTaglinesMissingStatus = 3;
 
-dos::TextReader settings_file;
+// The host's colour code for the colour a settings line names.
+dos::ShortString HostColourCode(const dos::ShortString& colour) {
+  return dos::ShortString(std::string_view(&dos::kHostColour, 1)) + colour;
+}
 
 }  // namespace
 
@@ -23,6 +27,7 @@ void PrepareRun() {
 
   Run.MessageFile.Bind(Run.MessagePath);
   Run.TempFile.Bind(Run.TempPath);
+  dos::TextReader settings_file;
   settings_file.Bind(Run.SettingsPath);
 
   settings_file.Open();
@@ -34,17 +39,20 @@ void PrepareRun() {
   Run.DirectoryLock = lock;
   Run.TempFile.Create();
 
-  ReadSettings();
+  const Settings settings = ReadSettings(settings_file);
+  Run.LineColour = HostColourCode(settings.LineColour);
+  Run.TagColour = HostColourCode(settings.TagColour);
+  Run.TagDir = settings.TagDir;
   CheckTaglines();
 }
 
-void ReadSettings() {
-  dos::ShortString line1 = settings_file.ReadLine();
-  dos::ShortString line2 = settings_file.ReadLine();
-  Run.TagDir = settings_file.ReadLine();
-  Run.LineColour = dos::ShortString("\003") + line1;
-  Run.TagColour = dos::ShortString("\003") + line2;
+Settings ReadSettings(dos::TextReader& settings_file) {
+  Settings settings;
+  settings.LineColour = settings_file.ReadLine();
+  settings.TagColour = settings_file.ReadLine();
+  settings.TagDir = settings_file.ReadLine();
   settings_file.Close();
+  return settings;
 }
 
 void CheckTaglines() {
