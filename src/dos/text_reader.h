@@ -31,7 +31,6 @@ class TextReader {
   };
 
   void Bind(std::string name) { name_ = std::move(name); }
-  const std::string& name() const { return name_; }
   bool is_open() const { return handle_ >= 0; }
 
   void Open();

@@ -21,7 +21,6 @@ class TextWriter {
   static constexpr size_t kOverrun = 2048;
 
   void Bind(std::string name) { name_ = std::move(name); }
-  const std::string& name() const { return name_; }
   bool is_open() const { return handle_ >= 0; }
 
   // Creates the bound file, truncating one that exists.
