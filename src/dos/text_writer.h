@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -89,7 +90,10 @@ class TextWriter {
   bool is_stdout_ = false;
   bool pass_through_ = false;
   size_t used_ = 0;
-  char buffer_[kBufferSize + kOverrun];
+  // On the heap, made once with the writer, so that a writer is small
+  // wherever it lives.
+  std::unique_ptr<char[]> storage_ = std::make_unique_for_overwrite<char[]>(kBufferSize + kOverrun);
+  char* buffer_ = storage_.get();
 };
 
 // WriteFull moves what lay past the full mark to the start of the buffer.
