@@ -18,10 +18,10 @@
 //   of a buffer go one at a time, and a code whose two bytes are not both
 //   buffered is read through ReadChar, as the byte-at-a-time copy reads it.
 // - The translator's state. While the copy runs, the colour selected and
-//   the last two-digit code are kept here (current_, code_). They are handed
-//   back to the translator before it is asked about a code the table of
-//   code kinds leaves to it, and at the end, so that it ends as the
-//   byte-at-a-time copy leaves it.
+//   the last two-digit code are kept here (current_, code_), not in the
+//   translator. They are handed back to the translator before it is asked
+//   about a code the table of code kinds leaves to it, and at the end, so
+//   that it ends as the byte-at-a-time copy leaves it.
 // - Byte 26. The copy stops in front of it and leaves it unread, as at the
 //   physical end.
 #include "colour/fast_copy.h"
@@ -100,9 +100,10 @@ class FastCopy {
     std::memcpy(o, replacements_.rows[row], kStep);
     return o + replacements_.length[row];
   }
-  char* PutEscape(char* o) { return PutRow(o, kEscapeRows + current_); }
-  // Takes in the code of the bytes at `code`.
-  void TakeCode(const char* code);
+  char* PutEscape(char* o, unsigned colour) { return PutRow(o, kEscapeRows + colour); }
+  // The colour selected after the code of the two bytes at `code`, with
+  // `colour` selected before it.
+  unsigned TakeCode(const char* code, unsigned colour);
   void AskTranslator(const char* code);
   void HandBack();
 
@@ -155,15 +156,17 @@ bool FastCopy::CopyBuffered() {
   // or are byte 26 at the physical end.
   in_.Skip(static_cast<size_t>(q + 1 - start));
   const char code[2] = {in_.ReadChar(), in_.ReadChar()};
-  TakeCode(code);
-  o_ = PutEscape(o_);
+  current_ = TakeCode(code, current_);
+  o_ = PutEscape(o_, current_);
   return true;
 }
 
 // A block's bytes are copied out at once, and again from after each byte
-// stopped at, so the bytes in between need no length.
+// stopped at, so the bytes in between need no length. The colour selected
+// is kept in a local here, and in current_ when it returns.
 const char* FastCopy::CopyBlocks(const char* q, const char* end) {
   char* o = o_;
+  unsigned colour = current_;
   while (static_cast<size_t>(end - q) >= 3 * kBlock) {
     o = MakeRoom(o);
     const char* const block = q;
@@ -177,13 +180,16 @@ const char* FastCopy::CopyBlocks(const char* q, const char* end) {
       if (c == static_cast<unsigned char>(dos::kEndOfText)) {
         stopped_ = true;
         o_ = o;
+        current_ = colour;
         return q;
       }
       if (c == '|') {
-        TakeCode(q + 1);
-        o = PutEscape(o);
+        colour = TakeCode(q + 1, colour);
+        o = PutEscape(o, colour);
         q += 3;
-        mask &= ~(uint64_t{7} << i);  // this byte and the code's two bytes
+        // Clears this byte's bit and the code's two bytes' (the bits below
+        // are clear already).
+        mask &= ~uint64_t{7} << i;
       } else {
         o = PutRow(o, c);
         q += 1;
@@ -198,6 +204,7 @@ const char* FastCopy::CopyBlocks(const char* q, const char* end) {
     q += rest;
   }
   o_ = o;
+  current_ = colour;
   return q;
 }
 
@@ -214,8 +221,8 @@ const char* FastCopy::CopyTail(const char* q, const char* end) {
     } else if (c != '|') {
       o = PutRow(o, static_cast<unsigned char>(c));
     } else if (end - q >= 3) {
-      TakeCode(q + 1);
-      o = PutEscape(o);
+      current_ = TakeCode(q + 1, current_);
+      o = PutEscape(o, current_);
       q += 2;
     } else {
       break;
@@ -225,14 +232,15 @@ const char* FastCopy::CopyTail(const char* q, const char* end) {
   return q;
 }
 
-inline void FastCopy::TakeCode(const char* code) {
+inline unsigned FastCopy::TakeCode(const char* code, unsigned colour) {
   const unsigned kind = CodeKind(code[0], code[1]);
   if (kind == kOtherCode) [[unlikely]] {
+    current_ = colour;
     AskTranslator(code);
-    return;
+    return current_;
   }
-  current_ = kind >= kColour ? kind - kColour : current_;
   std::memcpy(&code_, code, 2);
+  return kind >= kColour ? kind - kColour : colour;
 }
 
 void FastCopy::AskTranslator(const char* code) {
