@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "dos/failure_code.h"
+#include "dos/path.h"
 #include "dos/system.h"
 
 extern char** environ;
@@ -23,12 +24,6 @@ int Failed(const std::string& path = {}) {
 // neither erased nor created over, whoever runs the program.
 bool IsReadOnly(const struct stat& st) {
   return (st.st_mode & S_IWUSR) == 0;
-}
-
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 class PosixSystem : public System {

@@ -4,6 +4,7 @@
 #include "dos/console.h"
 #include "dos/failure_code.h"
 #include "dos/file_search.h"
+#include "dos/host_colour.h"
 #include "dos/io_failure.h"
 #include "dos/system.h"
 #include "run/directory_lock.h"
@@ -14,7 +15,10 @@ namespace {
 
 constexpr int kTaglinesMissingStatus = 3;
 
-dos::TextReader settings_file;
+// The host's colour code for the colour a settings line names.
+dos::ShortString HostColourCode(const dos::ShortString& colour) {
+  return dos::ShortString(std::string_view(&dos::kHostColour, 1)) + colour;
+}
 
 }  // namespace
 
@@ -25,6 +29,7 @@ void PrepareRun() {
 
   Run.MessageFile.Bind(Run.MessagePath);
   Run.TempFile.Bind(Run.TempPath);
+  dos::TextReader settings_file;
   settings_file.Bind(Run.SettingsPath);
 
   settings_file.Open();
@@ -34,7 +39,10 @@ void PrepareRun() {
   dos::System& sys = dos::Sys();
   dos::Check(sys.CheckRegular(Run.MessageFile.handle()));
   // The settings may come from the keyboard: no other node waits on that.
-  ReadSettings();
+  const Settings settings = ReadSettings(settings_file);
+  Run.LineColour = HostColourCode(settings.LineColour);
+  Run.TagColour = HostColourCode(settings.TagColour);
+  Run.TagDir = settings.TagDir;
 
   // Every run in this directory writes the same temporary file: wait for
   // any other run here to finish with it before touching it.
@@ -51,13 +59,13 @@ void PrepareRun() {
   CheckTaglines();
 }
 
-void ReadSettings() {
-  dos::ShortString line1 = settings_file.ReadLine();
-  dos::ShortString line2 = settings_file.ReadLine();
-  Run.TagDir = settings_file.ReadLine();
-  Run.LineColour = dos::ShortString("\003") + line1;
-  Run.TagColour = dos::ShortString("\003") + line2;
+Settings ReadSettings(dos::TextReader& settings_file) {
+  Settings settings;
+  settings.LineColour = settings_file.ReadLine();
+  settings.TagColour = settings_file.ReadLine();
+  settings.TagDir = settings_file.ReadLine();
   settings_file.Close();
+  return settings;
 }
 
 void CheckTaglines() {

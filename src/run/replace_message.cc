@@ -2,17 +2,13 @@
 
 #include "dos/failure_code.h"
 #include "dos/io_failure.h"
+#include "dos/path.h"
 #include "dos/system.h"
 #include "run/directory_lock.h"
 #include "run/run_state.h"
 
 namespace run {
 namespace {
-
-std::string DirectoryPrefixOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 // The message lies on another filesystem than the temporary file, so no
 // rename can bring the text over. Copy it into a new file beside the
@@ -23,7 +19,8 @@ void MoveAcrossFilesystems() {
   dos::System& sys = dos::Sys();
   std::string staging;
   int out = -1;
-  dos::Check(sys.CreateUnique(DirectoryPrefixOf(Run.MessagePath) + ".Tempmsg.", &staging, &out));
+  dos::Check(
+      sys.CreateUnique(dos::DirectoryPrefixOf(Run.MessagePath) + ".Tempmsg.", &staging, &out));
   dos::SetScratchFile(staging);
   int in = -1;
   dos::Check(sys.Open(Run.TempPath, dos::OpenMode::kRead, &in));

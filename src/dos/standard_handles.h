@@ -1,0 +1,11 @@
+// Standard input, output and error as the run relies on them.
+#pragma once
+
+namespace dos {
+
+// Makes sure handles 0, 1 and 2 are open (on the null device when the host
+// gave none), so that no file the run opens can take the place of standard
+// output and receive the console texts.
+void ReserveStandardHandles();
+
+}  // namespace dos
