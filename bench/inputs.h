@@ -4,7 +4,9 @@
 //
 // A message is lines of 60 to 80 bytes, each ending in CR LF, of words with
 // a pipe code about every 40 bytes and now and then a word in square
-// brackets. A taglines file is lines of exactly 80 bytes (78 and CR LF).
+// brackets. A dense message is short lines of 20 to 40 bytes with a pipe
+// code about every 15 bytes and a word in square brackets in most of them.
+// A taglines file is lines of exactly 80 bytes (78 and CR LF).
 // Both are cut to the exact size asked for; the last line still ends in
 // CR LF when two bytes are left for it.
 #pragma once
@@ -76,16 +78,33 @@ class Output {
   std::FILE* file_;
 };
 
-// Words up to exactly `length` bytes; pipe codes when `pipe_gap` is set,
+// How often the special bytes come: a pipe code at the first word after
+// `code_gap` to `code_gap + code_gap_spread - 1` bytes of words since the
+// last, and a word in brackets in `bracket_lines` of every `bracket_out_of`
+// lines. The usual message has a code about every 40 bytes of text (49 with
+// the codes), the dense one about every 15.
+struct Density {
+  int code_gap;
+  uint32_t code_gap_spread;
+  uint32_t bracket_lines;
+  uint32_t bracket_out_of;
+};
+inline constexpr Density kUsualDensity = {30, 21, 1, 3};
+inline constexpr Density kDenseDensity = {3, 9, 3, 4};
+
+// Words up to exactly `length` bytes; pipe codes when `codes` is set,
 // brackets when `brackets` is.
 class LineMaker {
  public:
-  explicit LineMaker(uint64_t seed) : rng_(seed) { next_code_ = NextGap(); }
+  explicit LineMaker(uint64_t seed, Density density = kUsualDensity)
+      : rng_(seed), density_(density) {
+    next_code_ = NextGap();
+  }
 
   void Body(std::string& line, size_t length, bool codes, bool brackets) {
     const size_t stop = line.size() + length;
     bool bracket_open = false;
-    bool want_bracket = brackets && rng_.Below(3) == 0;
+    bool want_bracket = brackets && rng_.Below(density_.bracket_out_of) < density_.bracket_lines;
     while (line.size() < stop) {
       const size_t room = stop - line.size();
       std::string_view item = kWords[rng_.Below(kWordCount)];
@@ -127,9 +146,12 @@ class LineMaker {
   uint32_t Below(uint32_t n) { return rng_.Below(n); }
 
  private:
-  int NextGap() { return 30 + static_cast<int>(rng_.Below(21)); }
+  int NextGap() {
+    return density_.code_gap + static_cast<int>(rng_.Below(density_.code_gap_spread));
+  }
 
   Rng rng_;
+  Density density_;
   int next_code_;
 };
 
@@ -137,9 +159,9 @@ class LineMaker {
 // long (CR LF included), written a MiB at a time.
 template <typename NextLength>
 void WriteLines(const std::string& path, uint64_t size, uint64_t seed, bool codes, bool brackets,
-                NextLength next_length) {
+                NextLength next_length, Density density = kUsualDensity) {
   Output out(path);
-  LineMaker maker(seed);
+  LineMaker maker(seed, density);
   std::string block;
   uint64_t left = size;
   while (left > 0) {
@@ -165,6 +187,17 @@ inline void WriteMessage(const std::string& path, uint64_t size, uint64_t seed =
     uint64_t length = 60 + maker.Below(21);
     return (length > left || left - length < 60) ? left : length;
   });
+}
+
+// Lines of 20 to 40 bytes, CR LF included, dense with codes and brackets.
+inline void WriteDenseMessage(const std::string& path, uint64_t size, uint64_t seed = 3) {
+  WriteLines(
+      path, size, seed, true, true,
+      [](LineMaker& maker, uint64_t left) {
+        uint64_t length = 20 + maker.Below(21);
+        return (length > left || left - length < 20) ? left : length;
+      },
+      kDenseDensity);
 }
 
 // Lines of exactly 80 bytes, CR LF included.

@@ -1,5 +1,6 @@
 // Makes the inputs bench/run.sh measures on.
 //   huemark_make_inputs message PATH BYTES    a caller's message
+//   huemark_make_inputs dense PATH BYTES      a message dense with codes
 //   huemark_make_inputs taglines PATH BYTES   a taglines file
 //   huemark_make_inputs board DIR             settings.txt and chain.txt
 // BYTES takes a K, M or G suffix (powers of 1024).
@@ -26,6 +27,7 @@ uint64_t ParseSize(const std::string& text) {
 int Usage() {
   std::fprintf(stderr,
                "usage: huemark_make_inputs message PATH BYTES\n"
+               "       huemark_make_inputs dense PATH BYTES\n"
                "       huemark_make_inputs taglines PATH BYTES\n"
                "       huemark_make_inputs board DIR\n");
   return 2;
@@ -46,6 +48,8 @@ int main(int argc, char** argv) {
     if (argc != 4) return Usage();
     if (what == "message") {
       bench::WriteMessage(argv[2], ParseSize(argv[3]));
+    } else if (what == "dense") {
+      bench::WriteDenseMessage(argv[2], ParseSize(argv[3]));
     } else if (what == "taglines") {
       bench::WriteTaglines(argv[2], ParseSize(argv[3]));
     } else {

@@ -22,6 +22,8 @@
 #include "dos/text_reader.h"
 #include "dos/text_writer.h"
 #include "inputs.h"
+#include "support/memory_system.h"
+#include "support/scoped_system.h"
 #include "tagline/pick_tagline.h"
 #include "tagline/random.h"
 
@@ -112,45 +114,6 @@ BENCHMARK(BM_CopyColourisedToNull)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark:
 
 // The copy loop alone: the message comes from memory and the output goes
 // nowhere, through a System that stands in for the files.
-class MemorySystem : public dos::SystemWrapper {
- public:
-  static constexpr int kMessage = 1000;
-  static constexpr int kOutput = 1001;
-
-  explicit MemorySystem(std::string message)
-      : SystemWrapper(&dos::OperatingSystem()), message_(std::move(message)) {}
-
-  int Open(const std::string& path, dos::OpenMode mode, int* handle) override {
-    *handle = mode == dos::OpenMode::kRead ? kMessage : kOutput;
-    if (*handle == kMessage) at_ = 0;
-    (void)path;
-    return 0;
-  }
-  int Read(int handle, char* buffer, size_t length, size_t* got) override {
-    if (handle != kMessage) return target()->Read(handle, buffer, length, got);
-    *got = std::min(length, message_.size() - at_);
-    std::memcpy(buffer, message_.data() + at_, *got);
-    at_ += *got;
-    return 0;
-  }
-  int Write(int handle, const char* buffer, size_t length) override {
-    if (handle != kOutput) return target()->Write(handle, buffer, length);
-    written_ += length;
-    benchmark::DoNotOptimize(buffer);
-    return 0;
-  }
-  int Close(int handle) override {
-    return handle == kMessage || handle == kOutput ? 0 : target()->Close(handle);
-  }
-
-  uint64_t written() const { return written_; }
-
- private:
-  std::string message_;
-  size_t at_ = 0;
-  uint64_t written_ = 0;
-};
-
 void BM_CopyColourisedInMemory(benchmark::State& state) {
   const uint64_t size = static_cast<uint64_t>(state.range(0));
   std::string bytes;
@@ -160,12 +123,15 @@ void BM_CopyColourisedInMemory(benchmark::State& state) {
     if (!f || std::fread(bytes.data(), 1, size, f) != size) std::abort();
     std::fclose(f);
   }
-  MemorySystem memory(std::move(bytes));
-  dos::SetSystem(&memory);
-  CopyColourised(state, "message", "output");
-  dos::SetSystem(nullptr);
+  testing_support::MemorySystem memory;
+  memory.files["message"] = std::move(bytes);
+  memory.keep_written = false;
+  {
+    testing_support::ScopedSystem use(&memory);
+    CopyColourised(state, "message", "output");
+  }
   state.counters["output_per_input"] = benchmark::Counter(
-      static_cast<double>(memory.written()) / static_cast<double>(state.iterations() * size));
+      static_cast<double>(memory.written_bytes) / static_cast<double>(state.iterations() * size));
 }
 BENCHMARK(BM_CopyColourisedInMemory)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 

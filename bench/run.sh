@@ -16,22 +16,7 @@ tmp_base=${HUEMARK_BENCH_TMP:-/dev/shm}
 quick=${HUEMARK_BENCH_QUICK:-0}
 
 # --- tools -----------------------------------------------------------------
-want=(cmake ninja-build g++ hyperfine time valgrind libbenchmark-dev jq)
-missing=()
-for pkg in "${want[@]}"; do
-  dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "bench/run.sh needs these Debian packages: ${missing[*]}" >&2
-    echo "install them with: sudo apt-get install ${missing[*]}" >&2
-    exit 1
-  fi
-  echo "installing ${missing[*]}" >&2
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq </dev/null >&2
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null >&2
-fi
+"$top/scripts/install-deps" bench
 
 # --- build -----------------------------------------------------------------
 echo "== building Release in $build"
@@ -52,6 +37,7 @@ echo "== making inputs in $work"
 "$make_inputs" message "$work/message-1m.txt" 1M &
 "$make_inputs" message "$work/message-256m.txt" 256M &
 "$make_inputs" message "$work/message-1g.txt" 1G &
+"$make_inputs" dense "$work/dense-256m.txt" 256M &
 "$make_inputs" taglines "$work/taglines-1k.txt" 1K &
 "$make_inputs" taglines "$work/taglines-1g.txt" 1G &
 wait
@@ -109,6 +95,16 @@ hf_options=(--warmup 1 --prepare 'cp ../message-256m.txt input.msg')
 rm -f "$work/small/copy.msg"
 big_huemark=$(median_of "$work/big" huemark)
 big_cat=$(median_of "$work/big" cat)
+
+# --- (1d) a 256 MiB message dense with codes: huemark against cat ---------------
+echo "== (1d) 256 MiB dense message, huemark vs cat"
+hf_options=(--warmup 1 --prepare 'cp ../dense-256m.txt input.msg')
+(cd "$work/small" && measure "$work/dense" "$big_runs" \
+  huemark "$huemark input.msg settings.txt" \
+  cat 'cat input.msg > copy.msg')
+rm -f "$work/small/copy.msg"
+dense_huemark=$(median_of "$work/dense" huemark)
+dense_cat=$(median_of "$work/dense" cat)
 
 # --- (2) peak memory for a 1 GiB message ------------------------------------
 echo "== (2) peak resident memory, 1 GiB message"
@@ -183,6 +179,7 @@ ipb_cat=$(awk -v n="$insn_cat" -v b="$msg_bytes" 'BEGIN { printf "%.3f", n / b }
 
 # --- table -----------------------------------------------------------------
 r1=$(ratio "$big_huemark" "$big_cat")
+r1d=$(ratio "$dense_huemark" "$dense_cat")
 r3=$(ratio "$small_huemark" "$small_cat")
 r3b=$(ratio "$direct_huemark" "$direct_cat")
 r4=$(ratio "$pick_big" "$pick_small")
@@ -196,6 +193,7 @@ echo
 echo "| # | comparison | huemark | reference | ratio | target | |"
 echo "|---|---|---|---|---|---|---|"
 echo "| 1 | 256 MiB message, wall time | $(ms "$big_huemark") | cat $(ms "$big_cat") | $r1 | <= 1.5 | $(meets "$r1" 1.5) |"
+echo "| 1d | 256 MiB dense message (a code every 15 bytes), wall time | $(ms "$dense_huemark") | cat $(ms "$dense_cat") | $r1d | - | |"
 echo "| 2 | 1 GiB message, peak RSS | $rss_mib MiB | cat $rss_cat_mib MiB | - | <= 8 MiB | $(meets "$rss_mib" 8) |"
 echo "| 3 | 4 KiB message, whole process (sh taken off) | $(ms "$small_huemark") | cat $(ms "$small_cat") | $r3 | <= 1.5 | $(meets "$r3" 1.5) |"
 echo "| 3b | 4 KiB message, no shell, cat to /dev/null | $(ms "$direct_huemark") | cat $(ms "$direct_cat") | $r3b | <= 1.5 | $(meets "$r3b" 1.5) |"

@@ -22,10 +22,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# The C and C++ runtimes and winpthread go into the .exe, and so does zlib
-# for the preview's tests (Debian: libz-mingw-w64-dev).
+# The C and C++ runtimes and winpthread go into the .exe.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
-set(ZLIB_USE_STATIC_LIBS ON)
 
 # The test programs run under Wine, in a Wine prefix of the build tree's own.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run ${CMAKE_BINARY_DIR}/wine-prefix)

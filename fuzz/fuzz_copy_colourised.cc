@@ -9,14 +9,16 @@
 #include <string>
 
 #include "colour/colourise.h"
-#include "memory_system.h"
-#include "reference_colouriser.h"
+#include "require.h"
+#include "support/memory_system.h"
+#include "support/reference_colouriser.h"
+#include "support/scoped_system.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
   const char* bytes = reinterpret_cast<const char*>(data);
-  fuzzing::MemorySystem system;
-  system.chunk = data[0] == 0 ? dos::TextReader::kBufferSize : data[0];
+  testing_support::MemorySystem system;
+  system.piece = data[0] == 0 ? dos::TextReader::kBufferSize : data[0];
   std::string line_colour = "\003";
   size_t at = 2;
   if (data[1] & 0x80) {
@@ -30,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   system.files["input.msg"] = message;
 
   {
-    fuzzing::UseSystem use(&system);
+    testing_support::ScopedSystem use(&system);
     static dos::TextReader in;
     static dos::TextWriter out;
     in.Bind("input.msg");

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dos/environment.h"
-#include "memory_system.h"
+#include "require.h"
 
 namespace {
 

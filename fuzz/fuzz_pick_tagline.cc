@@ -9,7 +9,9 @@
 #include <string>
 
 #include "dos/byte_file.h"
-#include "memory_system.h"
+#include "require.h"
+#include "support/memory_system.h"
+#include "support/scoped_system.h"
 #include "tagline/pick_tagline.h"
 #include "tagline/random.h"
 
@@ -48,9 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (char c : bytes) stretched.append(repeat, c);
     bytes = stretched;
   }
-  fuzzing::MemorySystem system;
+  testing_support::MemorySystem system;
   system.files["Taglines.Txt"] = bytes;
-  fuzzing::UseSystem use(&system);
+  testing_support::ScopedSystem use(&system);
   static dos::ByteFile file;
   file.Bind("Taglines.Txt");
   file.Open();

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "dos/text_reader.h"
-#include "memory_system.h"
+#include "require.h"
+#include "support/memory_system.h"
+#include "support/scoped_system.h"
 
 namespace {
 
@@ -37,14 +39,14 @@ struct Model {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  fuzzing::MemorySystem system;
-  system.chunk = data[0] == 0 ? dos::TextReader::kBufferSize : data[0];
+  testing_support::MemorySystem system;
+  system.piece = data[0] == 0 ? dos::TextReader::kBufferSize : data[0];
   const uint8_t calls = data[1];
   Model model;
   model.text.assign(reinterpret_cast<const char*>(data) + 2, size - 2);
   system.files["settings.txt"] = model.text;
 
-  fuzzing::UseSystem use(&system);
+  testing_support::ScopedSystem use(&system);
   static dos::TextReader reader;
   reader.Bind("settings.txt");
   reader.Open();

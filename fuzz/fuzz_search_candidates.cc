@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "dos/file_search.h"
-#include "memory_system.h"
+#include "require.h"
+#include "support/memory_system.h"
+#include "support/scoped_system.h"
 
 namespace {
 
@@ -38,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzzing::Require(dos::SearchCandidates(name, list) == candidates, "SearchCandidates");
 
   // SearchFile: the first name tried that exists.
-  fuzzing::MemorySystem system;
+  testing_support::MemorySystem system;
   std::vector<std::string> tried = {name};
   tried.insert(tried.end(), candidates.begin(), candidates.end());
   for (size_t i = 0; i < tried.size() && i < 8; ++i)
@@ -50,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       break;
     }
   }
-  fuzzing::UseSystem use(&system);
+  testing_support::ScopedSystem use(&system);
   fuzzing::Require(dos::SearchFile(name, list) == want, "SearchFile");
   return 0;
 }

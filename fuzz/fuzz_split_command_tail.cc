@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "dos/command_line.h"
-#include "memory_system.h"
+#include "require.h"
 
 namespace {
 

@@ -14,7 +14,4 @@ namespace colour {
 void CopyColourised(dos::TextReader& in, dos::TextWriter& out, const dos::ShortString& line_colour,
                     Translator& translator);
 
-// The run's copy: message file to temporary file with the run's line colour.
-void ColouriseMessage();
-
 }  // namespace colour

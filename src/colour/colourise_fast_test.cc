@@ -1,5 +1,4 @@
-// The copy loop against the plain byte-at-a-time
-// loop it stands for: the same output bytes, the same translator state
+// The copy loop against the reference colouriser: the same output bytes, the same translator state
 // afterwards and the same bytes left unread, over random messages read in
 // random pieces, with line colours and translator states of every kind.
 #include <gtest/gtest.h>
@@ -17,79 +16,11 @@
 #include "dos/text_reader.h"
 #include "dos/text_writer.h"
 #include "inputs.h"
+#include "support/memory_system.h"
+#include "support/reference_colouriser.h"
+#include "support/scoped_system.h"
 
 namespace {
-
-// Serves the message from memory in pieces of random sizes, as a pipe or a
-// slow disk might, and keeps what is written.
-class PieceSystem : public dos::SystemWrapper {
- public:
-  static constexpr int kMessage = 1000;
-  static constexpr int kOutput = 1001;
-
-  PieceSystem(std::string message, uint64_t seed)
-      : SystemWrapper(&dos::OperatingSystem()), message_(std::move(message)), rng_(seed) {}
-
-  int Open(const std::string&, dos::OpenMode mode, int* handle) override {
-    *handle = mode == dos::OpenMode::kRead ? kMessage : kOutput;
-    return 0;
-  }
-  int Read(int handle, char* buffer, size_t length, size_t* got) override {
-    if (handle != kMessage) return target()->Read(handle, buffer, length, got);
-    size_t piece = length;
-    switch (rng_.Below(4)) {
-      case 0:
-        piece = 1 + rng_.Below(200);
-        break;
-      case 1:
-        piece = 1 + rng_.Below(static_cast<uint32_t>(length));
-        break;
-      default:
-        break;
-    }
-    *got = std::min({piece, length, message_.size() - at_});
-    std::memcpy(buffer, message_.data() + at_, *got);
-    at_ += *got;
-    return 0;
-  }
-  int Write(int handle, const char* buffer, size_t length) override {
-    if (handle != kOutput) return target()->Write(handle, buffer, length);
-    written.append(buffer, length);
-    return 0;
-  }
-  int Close(int handle) override {
-    return handle == kMessage || handle == kOutput ? 0 : target()->Close(handle);
-  }
-
-  std::string written;
-
- private:
-  std::string message_;
-  size_t at_ = 0;
-  bench::Rng rng_;
-};
-
-// The copy one byte at a time, as it reads when nothing is made faster.
-void PlainCopy(dos::TextReader& in, dos::TextWriter& out, const dos::ShortString& line_colour,
-               colour::Translator& translator) {
-  out.Put(line_colour.data(), line_colour.size());
-  for (;;) {
-    if (in.AtEnd()) break;
-    char byte = in.ReadChar();
-    if (byte == '|') {
-      char first = in.ReadChar();
-      char second = in.ReadChar();
-      translator.ParsePipeCode(first, second);
-      translator.EscapeForColour();
-      out.Put(translator.EscapeText.data(), translator.EscapeText.size());
-      translator.EscapeText.Clear();
-    } else {
-      out.Put(&byte, 1);
-      if (byte == '\n' || byte == '\f' || byte == '\r' || byte == '[' || byte == ']')
-        out.Put(line_colour.data(), line_colour.size());
-    }
-  }
-}
 
 struct Outcome {
   std::string output;
@@ -99,36 +30,66 @@ struct Outcome {
   std::string escape_text;
 };
 
-template <typename Copy>
-Outcome CopyThrough(Copy copy, const std::string& message, uint64_t read_seed,
-                    const dos::ShortString& line_colour, const colour::Translator& start,
-                    const std::string& pending) {
-  PieceSystem system(message, read_seed);
-  dos::SetSystem(&system);
-  auto in = std::make_unique<dos::TextReader>();
-  auto out = std::make_unique<dos::TextWriter>();
-  in->Bind("message");
-  out->Bind("output");
-  in->Open();
-  out->Create();
-  out->Put(pending.data(), pending.size());
-  colour::Translator translator = start;
-  copy(*in, *out, line_colour, translator);
-  out->Close();
+// The copy loop over `message`, served from memory in pieces of random
+// sizes (as a pipe or a slow disk might), with `pending` already in the
+// writer and the translator starting as `start`.
+Outcome FastCopy(const std::string& message, uint64_t read_seed,
+                 const dos::ShortString& line_colour, const colour::Translator& start,
+                 const std::string& pending) {
+  testing_support::MemorySystem system;
+  system.files["message"] = message;
+  bench::Rng rng(read_seed);
+  system.piece_size = [&rng](size_t length) -> size_t {
+    switch (rng.Below(4)) {
+      case 0:
+        return 1 + rng.Below(200);
+      case 1:
+        return 1 + rng.Below(static_cast<uint32_t>(length));
+      default:
+        return length;
+    }
+  };
   Outcome outcome;
-  // Everything after where the copy stopped, through the reader.
-  for (;;) {
-    std::string_view rest = in->Buffered();
-    if (rest.empty()) break;
-    outcome.unread.append(rest);
-    in->Skip(rest.size());
+  {
+    testing_support::ScopedSystem use(&system);
+    auto in = std::make_unique<dos::TextReader>();
+    auto out = std::make_unique<dos::TextWriter>();
+    in->Bind("message");
+    out->Bind("output");
+    in->Open();
+    out->Create();
+    out->Put(pending.data(), pending.size());
+    colour::Translator translator = start;
+    colour::CopyColourised(*in, *out, line_colour, translator);
+    out->Close();
+    // Everything after where the copy stopped, through the reader.
+    for (;;) {
+      std::string_view rest = in->Buffered();
+      if (rest.empty()) break;
+      outcome.unread.append(rest);
+      in->Skip(rest.size());
+    }
+    in->Close();
+    outcome.code_text = translator.CodeText.str();
+    outcome.colour_index = translator.ColourIndex;
+    outcome.escape_text = translator.EscapeText.str();
   }
-  in->Close();
-  dos::SetSystem(nullptr);
-  outcome.output = system.written;
-  outcome.code_text = translator.CodeText.str();
-  outcome.colour_index = translator.ColourIndex;
-  outcome.escape_text = translator.EscapeText.str();
+  outcome.output = system.files["output"];
+  return outcome;
+}
+
+// The same copy as the reference states it.
+Outcome ReferenceCopy(const std::string& message, const dos::ShortString& line_colour,
+                      const colour::Translator& start, const std::string& pending) {
+  reference::Copy copy =
+      reference::ColouriseFrom(message, line_colour.view(),
+                               {start.CodeText.str(), start.ColourIndex, start.EscapeText.str()});
+  Outcome outcome;
+  outcome.output = pending + copy.out;
+  outcome.unread = message.substr(copy.consumed);
+  outcome.code_text = copy.state.code;
+  outcome.colour_index = copy.state.index;
+  outcome.escape_text = copy.state.escape;
   return outcome;
 }
 
@@ -207,10 +168,10 @@ TEST(FastCopy, MatchesTheByteAtATimeCopy) {
         // Now and then an end-of-text mark somewhere.
         if (size > 0 && rng.Below(4) == 0) message[rng.Below(static_cast<uint32_t>(size))] = '\x1a';
         const uint64_t read_seed = rng.Next();
-        Outcome fast = CopyThrough(colour::CopyColourised, message, read_seed, setting.line_colour,
-                                   setting.translator, setting.pending);
-        Outcome plain = CopyThrough(PlainCopy, message, read_seed, setting.line_colour,
-                                    setting.translator, setting.pending);
+        Outcome fast =
+            FastCopy(message, read_seed, setting.line_colour, setting.translator, setting.pending);
+        Outcome plain =
+            ReferenceCopy(message, setting.line_colour, setting.translator, setting.pending);
         const std::string where = "size " + std::to_string(size) + ", density " +
                                   std::to_string(density) + ", setting " + std::to_string(which);
         ASSERT_TRUE(fast.output == plain.output) << where;
@@ -241,8 +202,8 @@ TEST(FastCopy, MatchesOnTheBenchmarkMessages) {
   }
   for (uint64_t seed : {1u, 2u, 3u}) {
     colour::Translator start;
-    Outcome fast = CopyThrough(colour::CopyColourised, message, seed, "\0030", start, "");
-    Outcome plain = CopyThrough(PlainCopy, message, seed, "\0030", start, "");
+    Outcome fast = FastCopy(message, seed, "\0030", start, "");
+    Outcome plain = ReferenceCopy(message, "\0030", start, "");
     ASSERT_TRUE(fast.output == plain.output) << "seed " << seed;
     ASSERT_EQ(fast.code_text, plain.code_text);
     ASSERT_EQ(fast.colour_index, plain.colour_index);

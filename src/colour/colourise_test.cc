@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "support/reference_colouriser.h"
 #include "support/temp_dir.h"
 
 namespace colour {
@@ -75,8 +76,7 @@ TEST(CopyColourised, LongLineColourIsWrittenWhole) {
 
 TEST(CopyColourised, CodesAndRunsAcrossBufferBoundariesAreKept) {
   // Lay codes, CR LF pairs and an end-of-text mark across the 64 KiB
-  // boundaries of the reader and writer, and compare with a plain
-  // byte-at-a-time model of the copy.
+  // boundaries of the reader and writer, and compare with the reference.
   std::string message;
   for (int i = 0; message.size() < 3 * 65536 + 100; ++i) {
     message += std::string(static_cast<size_t>(i % 97), 'x');
@@ -85,23 +85,7 @@ TEST(CopyColourised, CodesAndRunsAcrossBufferBoundariesAreKept) {
   for (size_t at : {65535u, 65536u, 65537u, 131070u}) {
     std::string m = message;
     m.replace(at - 1, 3, "|1\r");
-    std::string expected = "\0030";
-    Translator model;
-    for (size_t i = 0; i < m.size(); ++i) {
-      char c = m[i];
-      if (c == '\x1a') break;
-      if (c == '|') {
-        char a = i + 1 < m.size() ? m[++i] : '\x1a';
-        char b = i + 1 < m.size() ? m[++i] : '\x1a';
-        model.ParsePipeCode(a, b);
-        model.EscapeForColour();
-        expected += model.EscapeText.str();
-      } else {
-        expected += c;
-      }
-      if (c == '\n' || c == '\f' || c == '\r' || c == '[' || c == ']') expected += "\0030";
-    }
-    EXPECT_EQ(Colourise(m), expected) << "boundary at " << at;
+    EXPECT_EQ(Colourise(m), reference::Colourise(m, "\0030")) << "boundary at " << at;
   }
 }
 

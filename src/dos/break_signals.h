@@ -9,9 +9,4 @@ constexpr int kBreakStatus = 255;
 
 void InstallBreakHandlers();
 
-// Makes sure the standard input, output and error handles are open (on the
-// null device when the host gave none), so that no file the run opens can
-// take the place of standard output and receive the console texts.
-void ReserveStandardHandles();
-
 }  // namespace dos

@@ -17,7 +17,6 @@ class ByteFile {
   static constexpr size_t kFirstWindowSize = 512;
 
   void Bind(std::string name) { name_ = std::move(name); }
-  const std::string& name() const { return name_; }
   bool is_open() const { return handle_ >= 0; }
 
   // Opens an existing file, read-only.

@@ -5,20 +5,20 @@
 #include <memory>
 #include <string>
 
-#include "dos/fork_test_helper.h"
 #include "dos/system.h"
 #include "support/child_run.h"
 #include "support/program_text.h"
+#include "support/scoped_system.h"
 #include "support/temp_dir.h"
 
 namespace dos {
 namespace {
 
-using dos_test::RunInChild;
-using dos_test::ScopedSystem;
 using testing_support::Describe;
 using testing_support::FailureOutput;
 using testing_support::MakeDir;
+using testing_support::RunCodeInChild;
+using testing_support::ScopedSystem;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
@@ -99,7 +99,7 @@ TEST_F(ByteFileTest, ReadByteWhereNoByteIsEndsTheRunWithCode100) {
     int64_t seek;  // -1: read to the end first
   } cases[] = {{"at the end", -1}, {"seek to the end", size()}, {"seek past the end", size() + W}};
   for (const Case& c : cases) {
-    auto outcome = RunInChild([&] {
+    auto outcome = RunCodeInChild([&] {
       auto file = OpenFile();
       if (c.seek < 0) {
         while (!file->AtEnd()) file->ReadByte();
@@ -114,7 +114,7 @@ TEST_F(ByteFileTest, ReadByteWhereNoByteIsEndsTheRunWithCode100) {
   std::string path = path_;
   EXPECT_EXIT(
       {
-        dos_test::QuietStdout();
+        testing_support::QuietStdout();
         ByteFile file;
         file.Bind(path);
         file.Open();
@@ -128,7 +128,7 @@ TEST(ByteFile, EmptyFileHasNoByte) {
   TempDir dir;
   WriteFile(dir / "empty", "");
   std::string path = dir / "empty";
-  auto outcome = RunInChild([&] {
+  auto outcome = RunCodeInChild([&] {
     static ByteFile file;
     file.Bind(path);
     file.Open();
@@ -153,7 +153,7 @@ TEST(ByteFile, OpenAndCloseFailures) {
   };
   WriteFile(dir / "f", "abc");
   for (const Case& c : cases) {
-    auto outcome = RunInChild([&] {
+    auto outcome = RunCodeInChild([&] {
       static ByteFile file;
       file.Bind(c.path);
       file.Open();

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "dos/fork_test_helper.h"
 #include "dos/system.h"
 #include "support/child_run.h"
+#include "support/scoped_system.h"
 
 namespace dos {
 namespace {
 
-using dos_test::ScopedSystem;
 using testing_support::Printable;
+using testing_support::ScopedSystem;
 
 ShortString Find(const std::vector<std::string>& entries, std::string_view name) {
   std::vector<const char*> pointers;

@@ -2,14 +2,14 @@
 #include <sys/stat.h>
 
 #include "dos/failure_code.h"
+#include "dos/path.h"
 
 namespace dos {
 namespace {
 
 bool DirectoryOfPathExists(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return true;  // the current directory
-  std::string dir = slash == 0 ? "/" : path.substr(0, slash);
+  if (DirectoryPrefixOf(path).empty()) return true;  // the current directory
+  const std::string dir = DirectoryOf(path);
   struct stat st;
   return stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -32,6 +32,7 @@ int FailureCodeFromError(int error, const std::string& path) {
     case EISDIR:
     case ETXTBSY:
     case EEXIST:
+    case ENXIO:  // a socket, or a device or FIFO that cannot be opened so
       return kAccessDenied;
     case EXDEV:
       return kNotSameDevice;

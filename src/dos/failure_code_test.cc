@@ -28,7 +28,7 @@ TEST(FailureCodeFromError, ErrorsWithoutAPath) {
       {ENOSPC, "ENOSPC", 101}, {EDQUOT, "EDQUOT", 101},
       {EFBIG, "EFBIG", 101},   {EBADF, "EBADF", 103},
       {EROFS, "EROFS", 150},   {EIO, "EIO", 162},
-      {ENXIO, "ENXIO", 162},   {EINVAL, "EINVAL", 162},
+      {ENXIO, "ENXIO", 5},     {EINVAL, "EINVAL", 162},
   };
   for (const Case& c : cases) EXPECT_EQ(FailureCodeFromError(c.error), c.code) << c.name;
 }

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "dos/path_rules.h"
+#include "dos/path.h"
 
 namespace dos {
 

@@ -6,16 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "dos/fork_test_helper.h"
 #include "dos/system.h"
+#include "support/child_run.h"
+#include "support/scoped_chdir.h"
+#include "support/scoped_system.h"
 #include "support/temp_dir.h"
 
 namespace dos {
 namespace {
 
-using dos_test::ScopedChdir;
-using dos_test::ScopedSystem;
 using testing_support::MakeDir;
+using testing_support::ScopedChdir;
+using testing_support::ScopedSystem;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 using Names = std::vector<std::string>;
@@ -67,28 +69,6 @@ TEST(SearchCandidates, WindowsSpelling) {
 TEST(SearchCandidates, NameIsAppendedUnchanged) {
   EXPECT_EQ(SearchCandidates("Sub/CHAIN.TXT", "/a", kPosixPaths), Names{"/a/Sub/CHAIN.TXT"});
   EXPECT_EQ(SearchCandidates("", "/a", kPosixPaths), Names{"/a/"});
-}
-
-TEST(PathRules, DirectoryLength) {
-  struct Case {
-    const PathRules* rules;
-    std::string path;
-    size_t length;
-  } cases[] = {
-      {&kPosixPaths, "chain.txt", 0},
-      {&kPosixPaths, "/chain.txt", 1},
-      {&kPosixPaths, "a/b/chain.txt", 4},
-      {&kPosixPaths, "D:chain.txt", 0},
-      {&kPosixPaths, "a\\chain.txt", 0},
-      {&kWindowsPaths, "chain.txt", 0},
-      {&kWindowsPaths, "\\chain.txt", 1},
-      {&kWindowsPaths, "C:\\BBS\\chain.txt", 7},
-      {&kWindowsPaths, "C:\\BBS/sub/chain.txt", 11},
-      {&kWindowsPaths, "D:chain.txt", 2},
-      {&kWindowsPaths, "D:", 2},
-      {&kWindowsPaths, "chain.txt:x", 0},
-  };
-  for (const Case& c : cases) EXPECT_EQ(c.rules->DirectoryLength(c.path), c.length) << c.path;
 }
 
 // The layout the searches run over: the current directory and two list

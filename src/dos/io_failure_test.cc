@@ -8,7 +8,6 @@
 
 #include "dos/break_signals.h"
 #include "dos/console.h"
-#include "dos/fork_test_helper.h"
 #include "dos/text_writer.h"
 #include "support/child_run.h"
 #include "support/program_text.h"
@@ -17,11 +16,11 @@
 namespace dos {
 namespace {
 
-using dos_test::RunInChild;
 using testing_support::Describe;
 using testing_support::Exists;
 using testing_support::FailureOutput;
 using testing_support::ReadFile;
+using testing_support::RunCodeInChild;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
@@ -66,7 +65,7 @@ TEST(IoFailure, WritesTheBufferedConsoleTextThenTheLineAndExitsWithTheCode) {
       {5, std::string("\x1b[1;33m\x1a\0", 9)},
   };
   for (const Case& c : cases) {
-    auto outcome = RunInChild([&] {
+    auto outcome = RunCodeInChild([&] {
       Console().WriteText(std::string_view(c.console));
       IoFailure(c.code);
     });
@@ -77,7 +76,7 @@ TEST(IoFailure, WritesTheBufferedConsoleTextThenTheLineAndExitsWithTheCode) {
 }
 
 TEST(IoFailure, WithoutConsoleTextOnlyTheLine) {
-  auto outcome = RunInChild([] { IoFailure(4); });
+  auto outcome = RunCodeInChild([] { IoFailure(4); });
   EXPECT_TRUE(outcome.exited && outcome.status == 4) << Describe(outcome);
   EXPECT_EQ(outcome.out, "Runtime error 004 at 0000:0000.\r\n");
 }
@@ -85,7 +84,7 @@ TEST(IoFailure, WithoutConsoleTextOnlyTheLine) {
 TEST(IoFailure, BytesBufferedForADiskFileAreNotWrittenOut) {
   TempDir dir;
   std::string path = dir / "out.txt";
-  auto outcome = RunInChild([&] {
+  auto outcome = RunCodeInChild([&] {
     static TextWriter file;
     file.Bind(path);
     file.Create();
@@ -102,7 +101,7 @@ TEST(IoFailure, RemovesTheScratchFile) {
   std::string scratch = dir / "msg.tmp";
   WriteFile(scratch, "half written");
   WriteFile(dir / "other", "stays");
-  auto outcome = RunInChild([&] {
+  auto outcome = RunCodeInChild([&] {
     SetScratchFile(scratch);
     IoFailure(101);
   });
@@ -112,7 +111,7 @@ TEST(IoFailure, RemovesTheScratchFile) {
 }
 
 TEST(Check, ZeroGoesOnAnythingElseEndsTheRun) {
-  auto outcome = RunInChild([] {
+  auto outcome = RunCodeInChild([] {
     Check(0);
     Console().WriteText("after Check(0)|");
     Check(150);
@@ -124,7 +123,7 @@ TEST(Check, ZeroGoesOnAnythingElseEndsTheRun) {
 
 TEST(ExitRun, FlushesTheConsoleAndExitsWithoutAFailureLine) {
   for (int status : {0, 1, 2, 3}) {
-    auto outcome = RunInChild([&] {
+    auto outcome = RunCodeInChild([&] {
       Console().WriteText("bye");
       Console().WriteLine();
       ExitRun(status);
@@ -139,7 +138,7 @@ TEST(BreakSignals, EndTheRunWithStatus255AfterTheConsoleTextAndNoFailureLine) {
   std::string scratch = dir / "msg.tmp";
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     WriteFile(scratch, "half written");
-    auto outcome = RunInChild([&] {
+    auto outcome = RunCodeInChild([&] {
       InstallBreakHandlers();
       SetScratchFile(scratch);
       Console().WriteText("so far");

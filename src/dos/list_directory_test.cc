@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "dos/path_rules.h"
+#include "dos/path.h"
 #include "dos/system.h"
 #include "support/temp_dir.h"
 

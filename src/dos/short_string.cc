@@ -12,10 +12,6 @@ void ShortString::Append(std::string_view text) {
   size_ += n;
 }
 
-bool ShortString::Contains(std::string_view needle) const {
-  return ContainsText(view(), needle);
-}
-
 bool ContainsText(std::string_view haystack, std::string_view needle) {
   return !needle.empty() && haystack.find(needle) != std::string_view::npos;
 }

@@ -33,9 +33,6 @@ class ShortString {
   std::string str() const { return std::string(view()); }
   char operator[](size_t i) const { return data_[i]; }
 
-  // Case-sensitive, byte-exact; an empty needle is never found.
-  bool Contains(std::string_view needle) const;
-
   friend bool operator==(const ShortString& a, const ShortString& b) {
     return a.view() == b.view();
   }
@@ -58,7 +55,8 @@ inline ShortString operator+(ShortString left, const ShortString& right) {
   return left;
 }
 
-// Substring search on any text, with the same rule as ShortString::Contains.
+// Substring search: case-sensitive, byte-exact; an empty needle is never
+// found.
 bool ContainsText(std::string_view haystack, std::string_view needle);
 
 }  // namespace dos

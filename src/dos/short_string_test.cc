@@ -42,9 +42,8 @@ TEST(ShortString, SearchIsCaseSensitiveAndNeverFindsAnEmptyNeedle) {
       {"", "", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ShortString(c.haystack).Contains(c.needle), c.found)
-        << c.haystack << " / " << c.needle;
-    EXPECT_EQ(ContainsText(c.haystack, c.needle), c.found) << c.haystack;
+    EXPECT_EQ(ContainsText(c.haystack, c.needle), c.found) << c.haystack << " / " << c.needle;
+    EXPECT_EQ(ContainsText(ShortString(c.haystack).view(), c.needle), c.found) << c.haystack;
   }
 }
 

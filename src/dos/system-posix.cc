@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "dos/failure_code.h"
+#include "dos/path.h"
 #include "dos/system.h"
 
 extern char** environ;
@@ -26,12 +27,6 @@ bool IsReadOnly(const struct stat& st) {
   return (st.st_mode & S_IWUSR) == 0;
 }
 
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 class PosixSystem : public System {
  public:
   int Open(const std::string& path, OpenMode mode, int* handle) override {
@@ -40,14 +35,29 @@ class PosixSystem : public System {
       if (stat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || IsReadOnly(st)))
         return kAccessDenied;
     }
-    int flags = mode == OpenMode::kRead ? O_RDONLY : (O_WRONLY | O_CREAT | O_TRUNC);
+    // Non-blocking for the open only, so that a FIFO never holds it up.
+    int flags = O_CLOEXEC | O_NONBLOCK;
+    mode_t permissions = 0666;
+    switch (mode) {
+      case OpenMode::kRead:
+        flags |= O_RDONLY;
+        break;
+      case OpenMode::kCreate:
+        flags |= O_WRONLY | O_CREAT | O_TRUNC;
+        break;
+      case OpenMode::kCreateNew:
+        flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+        permissions = 0600;
+        break;
+    }
     int fd;
     do {
-      fd = open(path.c_str(), flags | O_CLOEXEC, 0666);
+      fd = open(path.c_str(), flags, permissions);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0) return Failed(path);
     struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) ||
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
       close(fd);
       return kAccessDenied;
     }
@@ -105,15 +115,55 @@ class PosixSystem : public System {
     return 0;
   }
 
+  int CheckRegular(int handle) override {
+    struct stat st;
+    if (fstat(handle, &st) != 0) return Failed();
+    return S_ISREG(st.st_mode) ? 0 : kAccessDenied;
+  }
+
+  bool IsSameFile(int handle, const std::string& path) override {
+    struct stat open_file, named;
+    return fstat(handle, &open_file) == 0 && stat(path.c_str(), &named) == 0 &&
+           open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
+  }
+
+  int CopyAccess(int from, int to) override {
+    struct stat st;
+    if (fstat(from, &st) != 0) return Failed();
+    // As far as we may: the owner only for the superuser, the group for a
+    // member of it. The mode comes after, as a change of owner can clear
+    // some of its bits.
+    if (fchown(to, st.st_uid, st.st_gid) != 0) {
+      int kept_owner = fchown(to, static_cast<uid_t>(-1), st.st_gid);
+      (void)kept_owner;  // not a member of the group either: ours stays
+    }
+    if (fchmod(to, st.st_mode & 0777) != 0) return Failed();
+    return 0;
+  }
+
   int Erase(const std::string& path) override {
     if (int code = CheckErasable(path)) return code;
     if (unlink(path.c_str()) != 0) return Failed(path);
     return 0;
   }
 
+  int EraseIfPresent(const std::string& path) override {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) {
+      int code = Failed(path);
+      return code == kFileNotFound ? 0 : code;
+    }
+    return Erase(path);
+  }
+
   int CheckErasable(const std::string& path) override {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) return Failed(path);
+    if (S_ISLNK(st.st_mode)) {
+      struct stat target;
+      if (stat(path.c_str(), &target) != 0) return 0;  // dangling: only the link goes
+      st = target;
+    }
     if (S_ISDIR(st.st_mode) || IsReadOnly(st)) return kAccessDenied;
     return 0;
   }
@@ -133,16 +183,6 @@ class PosixSystem : public System {
     std::string name = prefix + "XXXXXX";
     int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return Failed(name);
-    // mkostemp makes the file private; give it the mode Open gives a new
-    // file, since it may take the message's place.
-    mode_t mask = umask(0);
-    umask(mask);
-    if (fchmod(fd, 0666 & ~mask) != 0) {
-      int code = Failed(name);
-      close(fd);
-      unlink(name.c_str());
-      return code;
-    }
     *path = name;
     *handle = fd;
     return 0;
@@ -151,22 +191,30 @@ class PosixSystem : public System {
   int SyncDirectory(const std::string& path) override {
     std::string dir = DirectoryOf(path);
     int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return Failed(dir);
+    if (fd < 0) return errno == EACCES ? 0 : Failed(dir);
     int code = 0;
     if (fsync(fd) != 0 && errno != EINVAL) code = Failed(dir);
     close(fd);
     return code;
   }
 
-  int LockCurrentDirectory(int* handle) override {
-    int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return Failed(".");
-    int rc;
+  int OpenLock(const std::string& name, int* handle) override {
+    struct stat st;
+    if (lstat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return kAccessDenied;
+    int fd;
     do {
-      rc = flock(fd, LOCK_EX);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0) {
-      int code = Failed(".");
+      fd = open(name.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    } while (fd < 0 && errno == EINTR);
+    // A link put there since the look above.
+    if (fd < 0) return errno == ELOOP ? kAccessDenied : Failed(name);
+    int code = 0;
+    if (fstat(fd, &st) != 0)
+      code = Failed(name);
+    else if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_nlink != 1)
+      code = kAccessDenied;
+    else if ((st.st_mode & 07777) != 0600 && fchmod(fd, 0600) != 0)
+      code = Failed(name);
+    if (code != 0) {
       close(fd);
       return code;
     }
@@ -174,7 +222,24 @@ class PosixSystem : public System {
     return 0;
   }
 
+  int TryLock(int handle, bool* taken) override {
+    int rc;
+    do {
+      rc = flock(handle, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0 && errno != EWOULDBLOCK) return Failed();
+    *taken = rc == 0;
+    return 0;
+  }
+
   int Unlock(int handle) override { return Close(handle); }
+
+  void Sleep(uint32_t milliseconds) override {
+    struct timespec left = {static_cast<time_t>(milliseconds / 1000),
+                            static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+    }
+  }
 
   bool IsFile(const std::string& path) override {
     struct stat st;

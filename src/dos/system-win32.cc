@@ -3,6 +3,8 @@
 // output are read and written as they are, byte for byte, with no text-mode
 // translation anywhere.
 #include <windows.h>
+// After windows.h:
+#include <aclapi.h>
 
 #include <cstdio>
 #include <cstring>
@@ -15,9 +17,6 @@
 namespace dos {
 namespace {
 
-// How long a run waits for another run in the same directory to finish with
-// the temporary file.
-constexpr DWORD kLockWait = INFINITE;
 // Writes to standard output go out in pieces a console takes in one call.
 constexpr DWORD kConsoleChunk = 32 * 1024;
 constexpr DWORD kFileChunk = 1 << 30;
@@ -59,6 +58,65 @@ std::string FullPath(const std::string& path) {
   DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
   if (length == 0 || length > MAX_PATH) return path;
   return std::string(full, length);
+}
+
+// The file attributes a replaced message keeps: how the board's tools show
+// it. Read-only never comes over, as a read-only message is never replaced.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Access for the running user alone: a protected DACL with one entry, full
+// access for the user the process runs as. Built once; when the system
+// cannot say who that is, the file gets the directory's default access.
+class OwnerOnly {
+ public:
+  OwnerOnly() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    user_.resize(size);
+    bool known = size > 0 && GetTokenInformation(token, TokenUser, user_.data(), size, &size);
+    CloseHandle(token);
+    if (!known) return;
+    PSID sid = reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
+    acl_.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(sid));
+    PACL acl = reinterpret_cast<PACL>(acl_.data());
+    if (!InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION) ||
+        !AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, sid) ||
+        !InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
+        !SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) ||
+        !SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED))
+      return;
+    attributes_.nLength = sizeof attributes_;
+    attributes_.lpSecurityDescriptor = &descriptor_;
+    attributes_.bInheritHandle = FALSE;
+    ready_ = true;
+  }
+  SECURITY_ATTRIBUTES* attributes() { return ready_ ? &attributes_ : nullptr; }
+
+ private:
+  std::vector<unsigned char> user_;  // a TOKEN_USER, whose SID the ACL names
+  std::vector<unsigned char> acl_;
+  SECURITY_DESCRIPTOR descriptor_ = {};
+  SECURITY_ATTRIBUTES attributes_ = {};
+  bool ready_ = false;
+};
+
+SECURITY_ATTRIBUTES* OwnerOnlyAccess() {
+  static OwnerOnly owner_only;
+  return owner_only.attributes();
+}
+
+// Attributes and identity of the file `path` leads to, links followed.
+bool InformationOf(const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
+  HANDLE native =
+      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (native == INVALID_HANDLE_VALUE) return false;
+  bool known = GetFileInformationByHandle(native, info);
+  CloseHandle(native);
+  return known;
 }
 
 // The handles behind the program's numbers: 0 and 1 are the standard
@@ -107,7 +165,7 @@ class Win32System : public System {
       native = CreateFileA(path.c_str(), GENERIC_READ,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    } else {
+    } else if (mode == OpenMode::kCreate) {
       // The read-only attribute is the board's: a file that has it is never
       // created over, whatever the account may do.
       DWORD attributes = GetFileAttributesA(path.c_str());
@@ -116,6 +174,22 @@ class Win32System : public System {
         return kAccessDenied;
       native = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
+    } else {
+      // A name that is there in any form (a file, a link or junction,
+      // dangling or not, a directory) is refused. CREATE_NEW with the
+      // reparse point flag never goes through a link put there after the
+      // look; the file is its creator's alone. WRITE_DAC, so that the
+      // message's access can be given to it before it takes the message's
+      // place.
+      if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return kAccessDenied;
+      native = CreateFileA(path.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES | WRITE_DAC,
+                           FILE_SHARE_READ, OwnerOnlyAccess(), CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      if (native == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return kAccessDenied;
+        return Failed(error, path);
+      }
     }
     if (native == INVALID_HANDLE_VALUE) return Failed(path);
     if (GetFileType(native) == FILE_TYPE_DISK) {
@@ -148,7 +222,7 @@ class Win32System : public System {
       // Ctrl-C at the console cuts a read short; the control handler is
       // about to end the run, so wait in the read again.
       if (error == ERROR_OPERATION_ABORTED) {
-        Sleep(10);
+        ::Sleep(10);
         continue;
       }
       return Failed(error);
@@ -230,15 +304,96 @@ class Win32System : public System {
     return 0;
   }
 
+  // A disk file that is no directory. Devices ("NUL", "CON", "COM1" are
+  // found in every directory), pipes and consoles are not.
+  int CheckRegular(int handle) override {
+    HANDLE native = handles_.Get(handle);
+    if (!Usable(native)) return kFileNotOpen;
+    if (GetFileType(native) != FILE_TYPE_DISK) return kAccessDenied;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(native, &info)) return Failed();
+    return IsDirectory(info.dwFileAttributes) ? kAccessDenied : 0;
+  }
+
+  // The same volume and file index: one file whatever link, junction, drive
+  // or spelling leads to it.
+  bool IsSameFile(int handle, const std::string& path) override {
+    HANDLE native = handles_.Get(handle);
+    BY_HANDLE_FILE_INFORMATION open_file, named;
+    return Usable(native) && GetFileInformationByHandle(native, &open_file) &&
+           InformationOf(path, &named) &&
+           open_file.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
+           open_file.nFileIndexHigh == named.nFileIndexHigh &&
+           open_file.nFileIndexLow == named.nFileIndexLow;
+  }
+
+  // The message's attributes (hidden, system, archive, not indexed) and its
+  // access control list. A list the message inherits from its directory is
+  // inherited afresh by the file, which lies in the same directory; a list
+  // of its own is copied. The owner stays the running user's, as only a
+  // restore privilege may give a file to another account; that is no
+  // failure. A system that keeps no access control lists (a FAT drive)
+  // has none to copy.
+  int CopyAccess(int from, int to) override {
+    HANDLE source = handles_.Get(from), target = handles_.Get(to);
+    if (!Usable(source) || !Usable(target)) return kFileNotOpen;
+    BY_HANDLE_FILE_INFORMATION info;
+    FILE_BASIC_INFO basic;
+    if (!GetFileInformationByHandle(source, &info) ||
+        !GetFileInformationByHandleEx(target, FileBasicInfo, &basic, sizeof basic))
+      return Failed();
+    DWORD wanted = (basic.FileAttributes & ~(kKeptAttributes | FILE_ATTRIBUTE_NORMAL)) |
+                   (info.dwFileAttributes & kKeptAttributes);
+    if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
+    if (wanted != basic.FileAttributes) {
+      basic.FileAttributes = wanted;
+      basic.CreationTime.QuadPart = basic.LastAccessTime.QuadPart = 0;  // 0: unchanged
+      basic.LastWriteTime.QuadPart = basic.ChangeTime.QuadPart = 0;
+      if (!SetFileInformationByHandle(target, FileBasicInfo, &basic, sizeof basic)) return Failed();
+    }
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    DWORD error = GetSecurityInfo(source, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                  nullptr, &dacl, nullptr, &descriptor);
+    if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) return 0;
+    if (error != ERROR_SUCCESS) return Failed(error);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION;
+    what |= (control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION
+                                          : UNPROTECTED_DACL_SECURITY_INFORMATION;
+    error = SetSecurityInfo(target, SE_FILE_OBJECT, what, nullptr, nullptr, dacl, nullptr);
+    LocalFree(descriptor);
+    if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) return 0;
+    return error == ERROR_SUCCESS ? 0 : Failed(error);
+  }
+
   int Erase(const std::string& path) override {
     if (int code = CheckErasable(path)) return code;
     if (!DeleteFileA(path.c_str())) return Failed(path);
     return 0;
   }
 
+  int EraseIfPresent(const std::string& path) override {
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      int code = Failed(path);
+      return code == kFileNotFound ? 0 : code;
+    }
+    return Erase(path);
+  }
+
+  // The name's own entry must be there; the test is made on the file a link
+  // (a symbolic link or a junction) leads to, and a dangling link passes,
+  // as only the link would go.
   int CheckErasable(const std::string& path) override {
     DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return Failed(path);
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      BY_HANDLE_FILE_INFORMATION target;
+      if (!InformationOf(path, &target)) return IsDirectory(attributes) ? kAccessDenied : 0;
+      attributes = target.dwFileAttributes;
+    }
     if (IsDirectory(attributes) || IsReadOnly(attributes)) return kAccessDenied;
     return 0;
   }
@@ -251,20 +406,13 @@ class Win32System : public System {
         return RenameFailed(from, to);
       return 0;
     }
-    // The replaced file keeps what it had: attributes, access control,
-    // creation time. That takes both files on one volume.
+    // The replaced file keeps what the system keeps with ReplaceFile: its
+    // access control, creation time, short name and streams (its attributes
+    // and access were given to `from` before, by CopyAccess). That takes
+    // both files on one volume.
     std::string from_volume = VolumeOf(from), to_volume = VolumeOf(to);
     if (!from_volume.empty() && !to_volume.empty() && from_volume != to_volume)
       return kNotSameDevice;
-    // The attributes go over first, so the message never shows without them.
-    constexpr DWORD kKept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE |
-                            FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-    if (replaced & kKept) {
-      DWORD own = GetFileAttributesA(from.c_str());
-      DWORD wanted = (own & ~(kKept | FILE_ATTRIBUTE_NORMAL)) | (replaced & kKept);
-      if (own != INVALID_FILE_ATTRIBUTES && !SetFileAttributesA(from.c_str(), wanted))
-        return Failed(from);
-    }
     // Whole paths: some implementations of the call take no relative ones.
     std::string full_to = FullPath(to), full_from = FullPath(from);
     if (!ReplaceFileA(full_to.c_str(), full_from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
@@ -290,9 +438,10 @@ class Win32System : public System {
       std::string name = prefix + ending;
       // Shared for deletion, so that a run that fails or is stopped can
       // remove it while it is still open.
-      HANDLE native = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                  FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+      HANDLE native =
+          CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC,
+                      FILE_SHARE_READ | FILE_SHARE_DELETE, OwnerOnlyAccess(), CREATE_NEW,
+                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
       if (native == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
@@ -309,47 +458,64 @@ class Win32System : public System {
   // directories in its own journal: there is nothing more to flush here.
   int SyncDirectory(const std::string&) override { return 0; }
 
-  // A named mutex stands for the current directory, named after the volume
-  // and the directory's file index, so every spelling of the directory
-  // meets the same one. A mutex whose holder was killed is handed on as
-  // abandoned, which is as good as released.
-  int LockCurrentDirectory(int* handle) override {
-    HANDLE dir = CreateFileA(".", FILE_READ_ATTRIBUTES,
-                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (dir == INVALID_HANDLE_VALUE) return Failed(".");
+  // The lock file of the current directory, opened or created, never
+  // through a link or junction and never shared for deletion, so that it
+  // stays while any run has it open. A new one is its creator's alone. The
+  // lock on its first byte goes with Unlock, or with the process when its
+  // holder is killed.
+  int OpenLock(const std::string& name, int* handle) override {
+    DWORD attributes = GetFileAttributesA(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+      return kAccessDenied;
+    HANDLE native = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, OwnerOnlyAccess(), OPEN_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (native == INVALID_HANDLE_VALUE) return Failed(name);
     BY_HANDLE_FILE_INFORMATION info;
-    bool known = GetFileInformationByHandle(dir, &info);
-    DWORD error = GetLastError();
-    CloseHandle(dir);
-    if (!known) return Failed(error, ".");
-    char id[64];
-    std::snprintf(id, sizeof id, "huemark-run-%08lX-%08lX%08lX", info.dwVolumeSerialNumber,
-                  info.nFileIndexHigh, info.nFileIndexLow);
-    // One name for every session; an account that may not create in the
-    // global namespace falls back to its own session's.
-    HANDLE mutex = CreateMutexA(nullptr, FALSE, (std::string("Global\\") + id).c_str());
-    if (mutex == nullptr)
-      mutex = CreateMutexA(nullptr, FALSE, (std::string("Local\\") + id).c_str());
-    if (mutex == nullptr) return Failed();
-    DWORD waited = WaitForSingleObject(mutex, kLockWait);
-    if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) {
-      int code = waited == WAIT_FAILED ? Failed() : kAccessDenied;
-      CloseHandle(mutex);
+    int code = 0;
+    if (GetFileType(native) != FILE_TYPE_DISK)
+      code = kAccessDenied;
+    else if (!GetFileInformationByHandle(native, &info))
+      code = Failed(name);
+    else if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+             info.nNumberOfLinks != 1)
+      code = kAccessDenied;
+    if (code != 0) {
+      CloseHandle(native);
       return code;
     }
-    *handle = handles_.Add(mutex);
+    *handle = handles_.Add(native);
+    return 0;
+  }
+
+  int TryLock(int handle, bool* taken) override {
+    HANDLE native = handles_.Get(handle);
+    if (!Usable(native)) return kFileNotOpen;
+    OVERLAPPED first_byte = {};
+    if (LockFileEx(native, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                   &first_byte)) {
+      *taken = true;
+      return 0;
+    }
+    DWORD error = GetLastError();
+    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) return Failed(error);
+    *taken = false;
     return 0;
   }
 
   int Unlock(int handle) override {
-    HANDLE mutex = handles_.Remove(handle);
-    if (!Usable(mutex)) return kFileNotOpen;
-    bool released = ReleaseMutex(mutex);
+    HANDLE native = handles_.Remove(handle);
+    if (!Usable(native)) return kFileNotOpen;
+    OVERLAPPED first_byte = {};
+    bool unlocked = UnlockFileEx(native, 0, 1, 0, &first_byte);
     DWORD error = GetLastError();
-    CloseHandle(mutex);
-    return released ? 0 : Failed(error);
+    CloseHandle(native);
+    // A handle whose lock was never taken has nothing to release.
+    return unlocked || error == ERROR_NOT_LOCKED ? 0 : Failed(error);
   }
+
+  void Sleep(uint32_t milliseconds) override { ::Sleep(milliseconds); }
 
   bool IsFile(const std::string& path) override {
     DWORD attributes = GetFileAttributesA(path.c_str());

@@ -19,9 +19,16 @@ namespace dos {
 constexpr int kStdIn = 0;
 constexpr int kStdOut = 1;
 
+// Opening never waits: a FIFO with no writer (or no reader) does not hold
+// the open up, and one with no writer reads as empty.
 enum class OpenMode {
   kRead,    // an existing file, read-only
   kCreate,  // created, or truncated when it exists
+  // Created new, or refused with 5 when the name exists in any form (a file,
+  // a link, dangling or not, anything else): never opened through a link,
+  // never shared with whoever put the name there. Only its owner may read
+  // and write it.
+  kCreateNew,
 };
 
 class System {
@@ -40,23 +47,57 @@ class System {
   virtual int Sync(int handle) = 0;
   virtual int Close(int handle) = 0;
 
+  // 0 when the file open as `handle` is a regular file (an ordinary disk
+  // file); 5 for anything else: a FIFO, a device, a socket.
+  virtual int CheckRegular(int handle) = 0;
+  // True when `path`, through whatever links and directories it names,
+  // leads to the very file open as `handle` (on POSIX the same device and
+  // inode); false when it leads elsewhere or nowhere.
+  virtual bool IsSameFile(int handle, const std::string& path) = 0;
+  // Gives the file open as `to` the permission bits of the file open as
+  // `from` (read, write and execute for owner, group and others), and its
+  // owner and group as far as the running user may set them; not being
+  // allowed to set the owner or group is no failure.
+  virtual int CopyAccess(int from, int to) = 0;
+
+  // Removes the directory entry `path` after the test of CheckErasable: a
+  // link is removed itself, never the file it names.
   virtual int Erase(const std::string& path) = 0;
-  // 0 when the file exists and is not read-only, so that Erase or a rename
-  // over it would be allowed by the board's rules.
+  // As Erase, but a name that does not exist is no failure: 0, nothing done.
+  virtual int EraseIfPresent(const std::string& path) = 0;
+  // 0 when the name exists and the file it leads to is not read-only, so
+  // that Erase or a rename over it would be allowed by the board's rules;
+  // the test is made on the file a link names (a dangling link passes, as
+  // only the link itself would go). A directory gives 5.
   virtual int CheckErasable(const std::string& path) = 0;
   // Moves `from` to `to`, replacing `to` in one atomic step when it exists.
   // A move to another filesystem gives 17.
   virtual int Rename(const std::string& from, const std::string& to) = 0;
   // Creates a new, empty file whose name is `prefix` plus a unique ending,
-  // with the permissions Open gives a new file.
+  // exclusively and never through a link; only its owner may read and
+  // write it.
   virtual int CreateUnique(const std::string& prefix, std::string* path, int* handle) = 0;
-  // Puts the directory entry of `path` (its directory) on the disk.
+  // Puts the directory entry of `path` (its directory) on the disk. A
+  // directory the running user may not read cannot be opened for that; its
+  // entries reach the disk in the system's own time, which is no failure.
   virtual int SyncDirectory(const std::string& path) = 0;
 
-  // Exclusive advisory lock on the current directory, waiting for it; the
-  // lock goes with Unlock or when the process ends.
-  virtual int LockCurrentDirectory(int* handle) = 0;
+  // The lock that the runs sharing a working directory take turns on: the
+  // file `name` in the current directory, opened, or created when missing,
+  // never through a link and never waiting. It must be a regular file of
+  // the running user's own with no other link to it; it is made private to
+  // that user (only the owner may open it), so an account that cannot
+  // write the directory can neither create nor open it. Anything else under
+  // that name (a link, a FIFO, a directory, another user's file) gives 5.
+  virtual int OpenLock(const std::string& name, int* handle) = 0;
+  // Tries once, without waiting, to take the exclusive lock of the file
+  // open as `handle` (from OpenLock); *taken is false while another process
+  // holds it. The lock goes with Unlock or when the process ends.
+  virtual int TryLock(int handle, bool* taken) = 0;
+  // Releases the lock and closes the handle.
   virtual int Unlock(int handle) = 0;
+  // Waits `milliseconds` of real time (less when a signal ends the process).
+  virtual void Sleep(uint32_t milliseconds) = 0;
 
   // True when the name exists and is not a directory.
   virtual bool IsFile(const std::string& path) = 0;
@@ -107,7 +148,13 @@ class SystemWrapper : public System {
   int Size(int handle, int64_t* size) override { return target_->Size(handle, size); }
   int Sync(int handle) override { return target_->Sync(handle); }
   int Close(int handle) override { return target_->Close(handle); }
+  int CheckRegular(int handle) override { return target_->CheckRegular(handle); }
+  bool IsSameFile(int handle, const std::string& path) override {
+    return target_->IsSameFile(handle, path);
+  }
+  int CopyAccess(int from, int to) override { return target_->CopyAccess(from, to); }
   int Erase(const std::string& path) override { return target_->Erase(path); }
+  int EraseIfPresent(const std::string& path) override { return target_->EraseIfPresent(path); }
   int CheckErasable(const std::string& path) override { return target_->CheckErasable(path); }
   int Rename(const std::string& from, const std::string& to) override {
     return target_->Rename(from, to);
@@ -116,8 +163,12 @@ class SystemWrapper : public System {
     return target_->CreateUnique(prefix, path, handle);
   }
   int SyncDirectory(const std::string& path) override { return target_->SyncDirectory(path); }
-  int LockCurrentDirectory(int* handle) override { return target_->LockCurrentDirectory(handle); }
+  int OpenLock(const std::string& name, int* handle) override {
+    return target_->OpenLock(name, handle);
+  }
+  int TryLock(int handle, bool* taken) override { return target_->TryLock(handle, taken); }
   int Unlock(int handle) override { return target_->Unlock(handle); }
+  void Sleep(uint32_t milliseconds) override { target_->Sleep(milliseconds); }
   bool IsFile(const std::string& path) override { return target_->IsFile(path); }
   int ListDirectory(const std::string& dir, std::vector<std::string>* names) override {
     return target_->ListDirectory(dir, names);

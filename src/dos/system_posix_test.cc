@@ -1,35 +1,42 @@
 // The operating system's own System, on real files.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <signal.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "dos/fork_test_helper.h"
 #include "dos/system.h"
 #include "support/child_run.h"
+#include "support/scoped_chdir.h"
 #include "support/temp_dir.h"
 
 namespace dos {
 namespace {
 
-using dos_test::RunInChild;
-using dos_test::ScopedChdir;
 using testing_support::Describe;
 using testing_support::Exists;
 using testing_support::MakeDir;
 using testing_support::ReadFile;
+using testing_support::RunCodeInChild;
+using testing_support::ScopedChdir;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
 System& Os() {
   return OperatingSystem();
+}
+
+// The permission bits of the name itself (a link's own); 0 when missing.
+mode_t ModeOf(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
 // A layout with every kind of name the cases need.
@@ -39,8 +46,18 @@ class PosixSystemTest : public ::testing::Test {
     WriteFile(dir_ / "plain.txt", "plain");
     WriteFile(dir_ / "readonly.txt", "read-only", 0444);
     MakeDir(dir_ / "sub");
+    socket_ = dir_ / "socket";
+    listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket_.size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socket_.data(), socket_.size());
+    ASSERT_EQ(bind(listener_, reinterpret_cast<struct sockaddr*>(&address), sizeof address), 0);
   }
+  void TearDown() override { close(listener_); }
   TempDir dir_;
+  std::string socket_;
+  int listener_ = -1;
 };
 
 TEST_F(PosixSystemTest, OpenCodes) {
@@ -62,6 +79,7 @@ TEST_F(PosixSystemTest, OpenCodes) {
       {"create over a directory", dir_ / "sub", OpenMode::kCreate, 5},
       {"create in a missing directory", dir_ / "nodir/x", OpenMode::kCreate, 3},
       {"create below a plain file", dir_ / "plain.txt/x", OpenMode::kCreate, 3},
+      {"read a socket", socket_, OpenMode::kRead, 5},
   };
   for (const Case& c : cases) {
     int handle = -1;
@@ -189,7 +207,7 @@ TEST(PosixSystem, TooManyOpenFilesGivesCode4) {
   TempDir dir;
   WriteFile(dir / "f", "x");
   std::string path = dir / "f";
-  auto outcome = RunInChild([&] {
+  auto outcome = RunCodeInChild([&] {
     struct rlimit limit = {16, 16};
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(90);
     for (int i = 0; i < 64; ++i) {
@@ -233,70 +251,242 @@ TEST_F(PosixSystemTest, CreateUniqueGivesNewEmptyFilesBesideThePrefix) {
   ASSERT_EQ(Os().Close(h1), 0);
   ASSERT_EQ(Os().Close(h2), 0);
   EXPECT_EQ(ReadFile(first), "abc");
+  // It may take a message's place: nobody else may look at it meanwhile.
+  EXPECT_EQ(ModeOf(first), 0600u);
   EXPECT_EQ(Os().SyncDirectory(first), 0);
   EXPECT_EQ(Os().CreateUnique(dir_ / "nodir/msg.", &first, &h1), 3);
 }
 
-// Waits up to `ms` for a byte on `fd`; true when one came.
-bool ByteWithin(int fd, int ms) {
-  struct pollfd p = {fd, POLLIN, 0};
-  if (poll(&p, 1, ms) <= 0) return false;
-  char byte;
-  return read(fd, &byte, 1) == 1;
-}
+// Another account's user and group id for files that must not be ours.
+constexpr uid_t kOtherUser = 65534;
 
-TEST(PosixSystem, LockCurrentDirectoryExcludesASecondProcess) {
-  TempDir dir;
-  ScopedChdir in(dir.path());
-  int go[2], locked[2];
-  ASSERT_EQ(pipe(go), 0);
-  ASSERT_EQ(pipe(locked), 0);
-  std::fflush(nullptr);
-  pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    close(go[1]);
-    close(locked[0]);
-    char byte;
-    if (read(go[0], &byte, 1) != 1) _exit(90);
+TEST_F(PosixSystemTest, CreateNewMakesAPrivateFileAndNeverFollowsOrSharesAName) {
+  WriteFile(dir_ / "target", "target bytes");
+  ASSERT_EQ(symlink((dir_ / "target").c_str(), (dir_ / "link").c_str()), 0);
+  ASSERT_EQ(symlink((dir_ / "nowhere").c_str(), (dir_ / "dangling").c_str()), 0);
+  struct Case {
+    const char* what;
+    std::string path;
+    int code;
+  } cases[] = {
+      {"an existing file", dir_ / "plain.txt", 5},     {"a link to a file", dir_ / "link", 5},
+      {"a dangling link", dir_ / "dangling", 5},       {"a directory", dir_ / "sub", 5},
+      {"in a missing directory", dir_ / "nodir/x", 3},
+  };
+  for (const Case& c : cases) {
     int handle = -1;
-    int code = OperatingSystem().LockCurrentDirectory(&handle);
-    if (write(locked[1], "L", 1) != 1) _exit(91);
-    _exit(code);
+    EXPECT_EQ(Os().Open(c.path, OpenMode::kCreateNew, &handle), c.code) << c.what;
   }
-  close(go[0]);
-  close(locked[1]);
+  EXPECT_EQ(ReadFile(dir_ / "plain.txt"), "plain");
+  EXPECT_EQ(ReadFile(dir_ / "target"), "target bytes");
+  EXPECT_FALSE(Exists(dir_ / "nowhere"));
+
+  mode_t old = umask(0);
   int handle = -1;
-  ASSERT_EQ(Os().LockCurrentDirectory(&handle), 0);
-  ASSERT_EQ(write(go[1], "G", 1), 1);
-  // While we hold the lock the child must not get it. A slow child could
-  // hide a broken lock here, but never fail a working one.
-  bool got_while_held = ByteWithin(locked[0], 300);
-  EXPECT_FALSE(got_while_held) << "the second process took a held lock";
-  EXPECT_EQ(Os().Unlock(handle), 0);
-  bool got_after = got_while_held || ByteWithin(locked[0], 20000);
-  EXPECT_TRUE(got_after) << "the second process never got the released lock";
-  if (!got_after) kill(pid, SIGKILL);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-  close(go[1]);
-  close(locked[0]);
+  ASSERT_EQ(Os().Open(dir_ / "new", OpenMode::kCreateNew, &handle), 0);
+  umask(old);
+  EXPECT_EQ(ModeOf(dir_ / "new"), 0600u);
+  ASSERT_EQ(Os().Write(handle, "abc", 3), 0);
+  ASSERT_EQ(Os().Close(handle), 0);
+  EXPECT_EQ(ReadFile(dir_ / "new"), "abc");
 }
 
-TEST(PosixSystem, LockIsReleasedWhenTheHolderEnds) {
+TEST_F(PosixSystemTest, OpeningAFifoNeverWaits) {
+  ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0644), 0);
+  std::string fifo = dir_ / "fifo";
+  // In a child, so that an open that waits for a writer is ended by the
+  // timeout instead of holding the suite up.
+  auto outcome = RunCodeInChild([&] {
+    int handle = -1;
+    if (OperatingSystem().Open(fifo, OpenMode::kRead, &handle) != 0) _exit(90);
+    char buffer[8];
+    size_t got = 99;
+    if (OperatingSystem().Read(handle, buffer, sizeof buffer, &got) != 0 || got != 0) _exit(91);
+    if (OperatingSystem().CheckRegular(handle) != 5) _exit(92);
+    if (OperatingSystem().Close(handle) != 0) _exit(93);
+    // No reader: refused at once.
+    _exit(OperatingSystem().Open(fifo, OpenMode::kCreate, &handle));
+  });
+  EXPECT_TRUE(outcome.exited && outcome.status == 5) << Describe(outcome);
+}
+
+TEST_F(PosixSystemTest, CheckRegularTellsFilesFromEverythingElse) {
+  struct Case {
+    const char* what;
+    std::string path;
+    int code;
+  } cases[] = {
+      {"a plain file", dir_ / "plain.txt", 0},
+      {"a read-only file", dir_ / "readonly.txt", 0},
+      {"a device", "/dev/null", 5},
+  };
+  for (const Case& c : cases) {
+    int handle = -1;
+    ASSERT_EQ(Os().Open(c.path, OpenMode::kRead, &handle), 0) << c.what;
+    EXPECT_EQ(Os().CheckRegular(handle), c.code) << c.what;
+    Os().Close(handle);
+  }
+}
+
+TEST_F(PosixSystemTest, IsSameFileFollowsEveryLinkAndPath) {
+  WriteFile(dir_ / "other.txt", "plain");
+  ASSERT_EQ(symlink("plain.txt", (dir_ / "soft").c_str()), 0);
+  ASSERT_EQ(link((dir_ / "plain.txt").c_str(), (dir_ / "hard").c_str()), 0);
+  int handle = -1;
+  ASSERT_EQ(Os().Open(dir_ / "plain.txt", OpenMode::kRead, &handle), 0);
+  struct Case {
+    const char* what;
+    std::string path;
+    bool same;
+  } cases[] = {
+      {"its own name", dir_ / "plain.txt", true},
+      {"a symbolic link to it", dir_ / "soft", true},
+      {"a hard link", dir_ / "hard", true},
+      {"a path through another directory", dir_ / "sub/../plain.txt", true},
+      {"another file with the same bytes", dir_ / "other.txt", false},
+      {"a missing name", dir_ / "missing", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Os().IsSameFile(handle, c.path), c.same) << c.what;
+  Os().Close(handle);
+}
+
+TEST_F(PosixSystemTest, CopyAccessGivesTheModeAndWhereAllowedTheOwner) {
+  bool root = geteuid() == 0;
+  WriteFile(dir_ / "from", "m", 0640);
+  if (root) {
+    ASSERT_EQ(chown((dir_ / "from").c_str(), kOtherUser, kOtherUser), 0);
+  }
+  int from = -1, to = -1;
+  ASSERT_EQ(Os().Open(dir_ / "from", OpenMode::kRead, &from), 0);
+  ASSERT_EQ(Os().Open(dir_ / "to", OpenMode::kCreateNew, &to), 0);
+  EXPECT_EQ(Os().CopyAccess(from, to), 0);
+  Os().Close(from);
+  Os().Close(to);
+  struct stat st;
+  ASSERT_EQ(stat((dir_ / "to").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  // Only the superuser may give a file away; anyone else keeps it.
+  EXPECT_EQ(st.st_uid, root ? kOtherUser : geteuid());
+  if (root) {
+    EXPECT_EQ(st.st_gid, kOtherUser);
+  }
+}
+
+TEST_F(PosixSystemTest, EraseAndItsTestWorkOnLinksAsTheFileTheyLeadTo) {
+  ASSERT_EQ(symlink("readonly.txt", (dir_ / "to-readonly").c_str()), 0);
+  ASSERT_EQ(symlink("plain.txt", (dir_ / "to-plain").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", (dir_ / "dangling").c_str()), 0);
+  ASSERT_EQ(symlink("sub", (dir_ / "to-dir").c_str()), 0);
+  struct Case {
+    const char* what;
+    std::string path;
+    int code;
+  } cases[] = {
+      {"a link to a read-only file", dir_ / "to-readonly", 5},
+      {"a link to a directory", dir_ / "to-dir", 5},
+      {"a link to a plain file", dir_ / "to-plain", 0},
+      {"a dangling link", dir_ / "dangling", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Os().CheckErasable(c.path), c.code) << c.what;
+  // Erasing a link takes the link away, never the file it names.
+  EXPECT_EQ(Os().Erase(dir_ / "to-plain"), 0);
+  EXPECT_EQ(Os().Erase(dir_ / "dangling"), 0);
+  EXPECT_EQ(Os().Erase(dir_ / "to-readonly"), 5);
+  EXPECT_FALSE(Exists(dir_ / "to-plain"));
+  EXPECT_EQ(ModeOf(dir_ / "dangling"), 0u);
+  EXPECT_EQ(ReadFile(dir_ / "plain.txt"), "plain");
+  EXPECT_EQ(ReadFile(dir_ / "readonly.txt"), "read-only");
+}
+
+TEST_F(PosixSystemTest, EraseIfPresentTakesNothingMissingAsDone) {
+  ASSERT_EQ(symlink("plain.txt", (dir_ / "link").c_str()), 0);
+  struct Case {
+    const char* what;
+    std::string path;
+    int code;
+    bool remains;
+  } cases[] = {
+      {"a missing name", dir_ / "missing", 0, false},
+      {"in a missing directory", dir_ / "nodir/x", 3, false},
+      {"a read-only file", dir_ / "readonly.txt", 5, true},
+      {"a directory", dir_ / "sub", 5, true},
+      {"a link", dir_ / "link", 0, false},
+      {"a plain file", dir_ / "plain.txt", 0, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Os().EraseIfPresent(c.path), c.code) << c.what;
+    EXPECT_EQ(ModeOf(c.path) != 0, c.remains) << c.what;
+  }
+}
+
+// OpenLock and TryLock in a child: 0 when it took the lock, 1 when another
+// holds it, else the failure code.
+int TakeLockInChild(const std::string& dir) {
+  auto outcome = RunCodeInChild([&] {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    int handle = -1;
+    if (int code = OperatingSystem().OpenLock("board.lck", &handle)) _exit(code);
+    bool taken = false;
+    if (int code = OperatingSystem().TryLock(handle, &taken)) _exit(code);
+    _exit(taken ? 0 : 1);
+  });
+  return outcome.exited ? outcome.status : -1;
+}
+
+TEST(PosixSystem, ALockHeldByOneProcessIsRefusedToAnotherUntilReleased) {
   TempDir dir;
   ScopedChdir in(dir.path());
-  auto holder = RunInChild([] {
-    int handle = -1;
-    _exit(OperatingSystem().LockCurrentDirectory(&handle));  // ends holding it
-  });
-  ASSERT_TRUE(holder.exited && holder.status == 0) << Describe(holder);
-  auto next = RunInChild([] {
-    int handle = -1;
-    _exit(OperatingSystem().LockCurrentDirectory(&handle));
-  });
-  EXPECT_TRUE(next.exited && next.status == 0) << Describe(next);
+  int handle = -1;
+  ASSERT_EQ(Os().OpenLock("board.lck", &handle), 0);
+  bool taken = false;
+  ASSERT_EQ(Os().TryLock(handle, &taken), 0);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(TakeLockInChild(dir.path()), 1) << "the second process took a held lock";
+  EXPECT_EQ(Os().Unlock(handle), 0);
+  EXPECT_EQ(TakeLockInChild(dir.path()), 0) << "the released lock was not given";
+  // A holder that ends without letting go lets go all the same.
+  EXPECT_EQ(TakeLockInChild(dir.path()), 0);
+  EXPECT_EQ(ModeOf(dir / "board.lck"), 0600u);
+}
+
+TEST(PosixSystem, TheLockFileIsPrivateAndNeverALinkOrAnotherKindOfFile) {
+  TempDir dir;
+  ScopedChdir in(dir.path());
+  WriteFile(dir / "target", "keep", 0644);
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    int code;
+  } cases[] = {
+      {"missing: created", [] {}, 0},
+      {"ours but open to others: made private", [&] { WriteFile(dir / "board.lck", "", 0666); }, 0},
+      {"a link to a file",
+       [&] { EXPECT_EQ(symlink((dir / "target").c_str(), (dir / "board.lck").c_str()), 0); }, 5},
+      {"a dangling link",
+       [&] { EXPECT_EQ(symlink((dir / "none").c_str(), (dir / "board.lck").c_str()), 0); }, 5},
+      {"a FIFO", [&] { EXPECT_EQ(mkfifo((dir / "board.lck").c_str(), 0600), 0); }, 5},
+      {"a directory", [&] { MakeDir(dir / "board.lck"); }, 5},
+      {"a second link to one of our files",
+       [&] { EXPECT_EQ(link((dir / "target").c_str(), (dir / "board.lck").c_str()), 0); }, 5},
+  };
+  for (const Case& c : cases) {
+    testing_support::RemoveTree(dir / "board.lck");
+    c.make();
+    EXPECT_EQ(TakeLockInChild(dir.path()), c.code) << c.what;
+    if (c.code == 0) {
+      EXPECT_EQ(ModeOf(dir / "board.lck"), 0600u) << c.what;
+    }
+  }
+  EXPECT_EQ(ReadFile(dir / "target"), "keep");
+  EXPECT_EQ(ModeOf(dir / "target"), 0644u);
+  EXPECT_FALSE(Exists(dir / "none"));
+
+  if (geteuid() != 0) return;  // only the superuser can make another's file
+  testing_support::RemoveTree(dir / "board.lck");
+  WriteFile(dir / "board.lck", "", 0666);
+  ASSERT_EQ(chown((dir / "board.lck").c_str(), kOtherUser, kOtherUser), 0);
+  EXPECT_EQ(TakeLockInChild(dir.path()), 5) << "another user's lock file";
+  EXPECT_EQ(ModeOf(dir / "board.lck"), 0666u);
 }
 
 TEST(PosixSystem, EnvironmentIsTheProcessEnvironment) {

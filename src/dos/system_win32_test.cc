@@ -4,16 +4,15 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "dos/failure_code.h"
-#include "dos/fork_test_helper.h"
+#include "dos/path.h"
 #include "dos/system.h"
+#include "support/scoped_chdir.h"
 #include "support/temp_dir.h"
 
 namespace dos {
@@ -97,7 +96,7 @@ TEST_F(Win32SystemTest, TheReadOnlyAttributeKeepsAFileAsItIs) {
   EXPECT_FALSE(testing_support::Exists(path));
 }
 
-TEST_F(Win32SystemTest, RenameReplacesAndKeepsTheReplacedFilesAttributes) {
+TEST_F(Win32SystemTest, RenameReplacesAFile) {
   std::string from = dir_ / "Tempmsg.$$$", to = dir_ / "input.msg";
   WriteFile(from, "new");
   EXPECT_EQ(os.Rename(from, to), 0) << "onto no file";
@@ -105,11 +104,9 @@ TEST_F(Win32SystemTest, RenameReplacesAndKeepsTheReplacedFilesAttributes) {
   EXPECT_FALSE(testing_support::Exists(from));
 
   WriteFile(from, "newer");
-  ASSERT_TRUE(SetFileAttributesA(to.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
   EXPECT_EQ(os.Rename(from, to), 0) << "over a file";
   EXPECT_EQ(ReadFile(to), "newer");
   EXPECT_FALSE(testing_support::Exists(from));
-  EXPECT_TRUE(Attributes(to) & FILE_ATTRIBUTE_HIDDEN);
 
   EXPECT_EQ(os.Rename(dir_ / "missing", to), kFileNotFound);
   EXPECT_EQ(os.Rename(to, dir_ / "no-dir/x"), kPathNotFound);
@@ -172,64 +169,227 @@ TEST_F(Win32SystemTest, TheClockMoves) {
   EXPECT_GT(a, 132223104000000000ull * 100);
 }
 
-// The lock is a mutex, owned by a thread: threads stand for runs here.
-TEST_F(Win32SystemTest, TheDirectoryLockSerialisesRunsAndGoesWithAKilledHolder) {
-  dos_test::ScopedChdir in(dir_.path());
-  int first = -1;
-  ASSERT_EQ(os.LockCurrentDirectory(&first), 0);
-  std::atomic<bool> second_has_it{false};
-  std::thread second([&] {
-    int lock = -1;
-    if (os.LockCurrentDirectory(&lock) == 0) {
-      second_has_it = true;
-      os.Unlock(lock);
-    }
-  });
-  Sleep(200);
-  EXPECT_FALSE(second_has_it) << "a second run went on while the first held the lock";
+// Handles stand for runs here: a lock is held by its handle, so a second
+// handle, in this process or another, cannot take it meanwhile.
+TEST_F(Win32SystemTest, TheLockFileIsTakenByOneHandleAtATime) {
+  testing_support::ScopedChdir in(dir_.path());
+  int first = -1, second = -1;
+  ASSERT_EQ(os.OpenLock("Huemark.lck", &first), 0);
+  ASSERT_EQ(os.OpenLock("Huemark.lck", &second), 0) << "opened again while open";
+  bool taken = false;
+  ASSERT_EQ(os.TryLock(first, &taken), 0);
+  EXPECT_TRUE(taken);
+  ASSERT_EQ(os.TryLock(second, &taken), 0);
+  EXPECT_FALSE(taken) << "a second run went on while the first held the lock";
+  // Nobody removes the lock file while a run has it open.
+  EXPECT_FALSE(DeleteFileA("Huemark.lck"));
   ASSERT_EQ(os.Unlock(first), 0);
-  second.join();
-  EXPECT_TRUE(second_has_it);
+  ASSERT_EQ(os.TryLock(second, &taken), 0);
+  EXPECT_TRUE(taken) << "the lock stayed after Unlock";
 
-  // A holder that ends without unlocking gives the lock up.
-  std::thread holder([&] {
-    int lock = -1;
-    os.LockCurrentDirectory(&lock);
-  });
-  holder.join();
-  int after = -1;
-  std::atomic<bool> got{false};
-  std::thread next([&] {
-    if (os.LockCurrentDirectory(&after) == 0) got = true;
-  });
-  for (int i = 0; i < 100 && !got; ++i) Sleep(20);
-  EXPECT_TRUE(got) << "the lock of a holder that went was never given up";
-  if (got)
-    next.join();
-  else
-    next.detach();
+  // A holder that ends without unlocking (its handle closed by the system,
+  // as when the process is killed) gives the lock up.
+  HANDLE native =
+      CreateFileA("Huemark.lck", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(native, INVALID_HANDLE_VALUE);
+  OVERLAPPED first_byte = {};
+  EXPECT_FALSE(LockFileEx(native, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                          &first_byte));
+  ASSERT_EQ(os.Unlock(second), 0);
+  first_byte = {};
+  ASSERT_TRUE(LockFileEx(native, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                         &first_byte));
+  CloseHandle(native);
+  int third = -1;
+  ASSERT_EQ(os.OpenLock("Huemark.lck", &third), 0);
+  ASSERT_EQ(os.TryLock(third, &taken), 0);
+  EXPECT_TRUE(taken) << "the lock of a holder that went was never given up";
+  EXPECT_EQ(os.Unlock(third), 0);
+  EXPECT_EQ(os.Unlock(third), kFileNotOpen);
 }
 
 TEST_F(Win32SystemTest, AnotherDirectoryHasALockOfItsOwn) {
   testing_support::MakeDir(dir_ / "a");
   testing_support::MakeDir(dir_ / "b");
   int a = -1, b = -1;
+  bool taken = false;
   {
-    dos_test::ScopedChdir in(dir_ / "a");
-    ASSERT_EQ(os.LockCurrentDirectory(&a), 0);
+    testing_support::ScopedChdir in(dir_ / "a");
+    ASSERT_EQ(os.OpenLock("Huemark.lck", &a), 0);
+    ASSERT_EQ(os.TryLock(a, &taken), 0);
+    ASSERT_TRUE(taken);
   }
-  std::atomic<bool> got{false};
-  std::thread other([&] {
-    dos_test::ScopedChdir in(dir_ / "b");
-    if (os.LockCurrentDirectory(&b) == 0) got = true;
-  });
-  for (int i = 0; i < 100 && !got; ++i) Sleep(20);
-  EXPECT_TRUE(got);
-  if (got)
-    other.join();
-  else
-    other.detach();
+  {
+    testing_support::ScopedChdir in(dir_ / "b");
+    ASSERT_EQ(os.OpenLock("Huemark.lck", &b), 0);
+    ASSERT_EQ(os.TryLock(b, &taken), 0);
+    EXPECT_TRUE(taken);
+  }
   os.Unlock(a);
+  os.Unlock(b);
+}
+
+TEST_F(Win32SystemTest, TheLockIsNeverADirectoryOrALink) {
+  testing_support::ScopedChdir in(dir_.path());
+  testing_support::MakeDir(dir_ / "Huemark.lck");
+  int lock = -1;
+  EXPECT_EQ(os.OpenLock("Huemark.lck", &lock), kAccessDenied);
+  RemoveDirectoryA("Huemark.lck");
+  // A second name for the lock file (a hard link) could be another's.
+  WriteFile(dir_ / "elsewhere", "");
+  ASSERT_TRUE(CreateHardLinkA("Huemark.lck", "elsewhere", nullptr));
+  EXPECT_EQ(os.OpenLock("Huemark.lck", &lock), kAccessDenied);
+}
+
+TEST_F(Win32SystemTest, SleepWaitsAbout) {
+  uint64_t before = os.ClockNanoseconds();
+  os.Sleep(30);
+  EXPECT_GE(os.ClockNanoseconds() - before, 25'000'000u);
+}
+
+TEST_F(Win32SystemTest, CreateNewRefusesANameThatExistsInAnyForm) {
+  std::string path = dir_ / "Tempmsg.$$$";
+  int handle = -1;
+  ASSERT_EQ(os.Open(path, OpenMode::kCreateNew, &handle), 0);
+  ASSERT_EQ(os.Write(handle, "mine", 4), 0);
+  ASSERT_EQ(os.Close(handle), 0);
+  EXPECT_EQ(ReadFile(path), "mine");
+
+  struct Case {
+    const char* what;
+    std::string name;
+  } cases[] = {
+      {"a file", path},
+      {"the file in other letters", dir_ / "TEMPMSG.$$$"},
+      {"a read-only file", dir_ / "ro.txt"},
+      {"a directory", dir_ / "sub"},
+      {"a hard link", dir_ / "hard.txt"},
+  };
+  WriteFile(dir_ / "ro.txt", "ro", 0444);
+  testing_support::MakeDir(dir_ / "sub");
+  ASSERT_TRUE(CreateHardLinkA((dir_ / "hard.txt").c_str(), path.c_str(), nullptr));
+  for (const Case& c : cases) {
+    EXPECT_EQ(os.Open(c.name, OpenMode::kCreateNew, &handle), kAccessDenied) << c.what;
+  }
+  EXPECT_EQ(ReadFile(path), "mine");
+  EXPECT_EQ(ReadFile(dir_ / "ro.txt"), "ro");
+  EXPECT_EQ(os.Open(dir_ / "no-dir/x", OpenMode::kCreateNew, &handle), kPathNotFound);
+}
+
+// Symbolic links need a privilege on Windows; Wine 8 reports success
+// without making one. Where no link is made there is nothing to test.
+TEST_F(Win32SystemTest, CreateNewNeverGoesThroughALink) {
+  std::string other = dir_ / "other.txt";
+  WriteFile(other, "other's");
+  std::string link = dir_ / "Tempmsg.$$$", dangling = dir_ / "dangling";
+  if (!CreateSymbolicLinkA(link.c_str(), other.c_str(), 0) ||
+      GetFileAttributesA(link.c_str()) == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "this system makes no symbolic links";
+  ASSERT_TRUE(CreateSymbolicLinkA(dangling.c_str(), (dir_ / "nothing").c_str(), 0));
+  int handle = -1;
+  EXPECT_EQ(os.Open(link, OpenMode::kCreateNew, &handle), kAccessDenied);
+  EXPECT_EQ(os.Open(dangling, OpenMode::kCreateNew, &handle), kAccessDenied);
+  EXPECT_EQ(ReadFile(other), "other's");
+  EXPECT_FALSE(testing_support::Exists(dir_ / "nothing"));
+
+  // Erasing takes the link away, never the file it names; the read-only
+  // test looks at that file.
+  EXPECT_EQ(os.CheckErasable(dangling), 0);
+  EXPECT_EQ(os.EraseIfPresent(dangling), 0);
+  EXPECT_FALSE(testing_support::Exists(dangling));
+  ASSERT_TRUE(SetFileAttributesA(other.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(os.CheckErasable(link), kAccessDenied) << "a link to a read-only file";
+  ASSERT_TRUE(SetFileAttributesA(other.c_str(), FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ(os.Erase(link), 0);
+  EXPECT_FALSE(testing_support::Exists(link));
+  EXPECT_EQ(ReadFile(other), "other's");
+
+  // A link to the message is the message.
+  ASSERT_TRUE(CreateSymbolicLinkA(link.c_str(), other.c_str(), 0));
+  ASSERT_EQ(os.Open(other, OpenMode::kRead, &handle), 0);
+  EXPECT_TRUE(os.IsSameFile(handle, link));
+  os.Close(handle);
+}
+
+TEST_F(Win32SystemTest, EraseIfPresentIsNoFailureForAMissingName) {
+  EXPECT_EQ(os.EraseIfPresent(dir_ / "missing"), 0);
+  EXPECT_EQ(os.EraseIfPresent(dir_ / "no-dir/missing"), kPathNotFound);
+  WriteFile(dir_ / "there", "x");
+  EXPECT_EQ(os.EraseIfPresent(dir_ / "there"), 0);
+  EXPECT_FALSE(testing_support::Exists(dir_ / "there"));
+  WriteFile(dir_ / "ro", "x", 0444);
+  EXPECT_EQ(os.EraseIfPresent(dir_ / "ro"), kAccessDenied);
+  EXPECT_EQ(ReadFile(dir_ / "ro"), "x");
+  testing_support::MakeDir(dir_ / "sub");
+  EXPECT_EQ(os.EraseIfPresent(dir_ / "sub"), kAccessDenied);
+}
+
+TEST_F(Win32SystemTest, OnlyADiskFileIsRegular) {
+  WriteFile(dir_ / "input.msg", "x");
+  struct Case {
+    std::string path;
+    int code;
+  } cases[] = {
+      {dir_ / "input.msg", 0},
+      {"NUL", kAccessDenied},
+      {dir_ / "NUL", kAccessDenied},
+      {"CONIN$", kAccessDenied},
+  };
+  for (const Case& c : cases) {
+    int handle = -1;
+    int opened = os.Open(c.path, OpenMode::kRead, &handle);
+    if (opened != 0) {
+      EXPECT_NE(c.code, 0) << c.path << " did not open: " << opened;
+      continue;
+    }
+    EXPECT_EQ(os.CheckRegular(handle), c.code) << c.path;
+    os.Close(handle);
+  }
+  EXPECT_EQ(os.CheckRegular(99), kFileNotOpen);
+}
+
+TEST_F(Win32SystemTest, IsSameFileKnowsAFileByAnyOfItsNames) {
+  std::string path = dir_ / "input.msg";
+  WriteFile(path, "x");
+  WriteFile(dir_ / "other.msg", "x");
+  testing_support::MakeDir(dir_ / "sub");
+  ASSERT_TRUE(CreateHardLinkA((dir_ / "hard.msg").c_str(), path.c_str(), nullptr));
+  int handle = -1;
+  ASSERT_EQ(os.Open(path, OpenMode::kRead, &handle), 0);
+  EXPECT_TRUE(os.IsSameFile(handle, path));
+  EXPECT_TRUE(os.IsSameFile(handle, dir_ / "INPUT.MSG"));
+  EXPECT_TRUE(os.IsSameFile(handle, dir_ / "sub\\..\\input.msg"));
+  EXPECT_TRUE(os.IsSameFile(handle, dir_ / "hard.msg"));
+  EXPECT_FALSE(os.IsSameFile(handle, dir_ / "other.msg"));
+  EXPECT_FALSE(os.IsSameFile(handle, dir_ / "missing"));
+  EXPECT_FALSE(os.IsSameFile(handle, dir_ / "sub"));
+  os.Close(handle);
+  EXPECT_FALSE(os.IsSameFile(handle, path)) << "a closed handle";
+}
+
+TEST_F(Win32SystemTest, CopyAccessGivesTheMessagesAttributesAndAccessList) {
+  std::string message = dir_ / "input.msg", temp = dir_ / "Tempmsg.$$$";
+  WriteFile(message, "old");
+  ASSERT_TRUE(SetFileAttributesA(message.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+  int from = -1, to = -1;
+  ASSERT_EQ(os.Open(message, OpenMode::kRead, &from), 0);
+  ASSERT_EQ(os.Open(temp, OpenMode::kCreateNew, &to), 0);
+  EXPECT_FALSE(Attributes(temp) & FILE_ATTRIBUTE_HIDDEN);
+  ASSERT_EQ(os.Write(to, "new", 3), 0);
+  ASSERT_EQ(os.CopyAccess(from, to), 0);
+  EXPECT_TRUE(Attributes(temp) & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_TRUE(Attributes(temp) & FILE_ATTRIBUTE_ARCHIVE);
+  EXPECT_FALSE(Attributes(temp) & FILE_ATTRIBUTE_READONLY);
+  ASSERT_EQ(os.Close(to), 0);
+  // The replacement then takes the message's place with them, the message
+  // held open for reading meanwhile, as a run holds it.
+  ASSERT_EQ(os.Rename(temp, message), 0);
+  ASSERT_EQ(os.Close(from), 0);
+  EXPECT_EQ(ReadFile(message), "new");
+  EXPECT_TRUE(Attributes(message) & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_FALSE(testing_support::Exists(temp));
+  EXPECT_EQ(os.CopyAccess(from, to), kFileNotOpen);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -27,12 +28,16 @@ class TextReader {
     // key's CR into LF, which is turned back here, so that Enter ends a
     // line at the keyboard as it always has on the board.
     bool keyboard = false;
-    char bytes[kBufferSize];
+    // On the heap, made once with the buffer, so that a reader is small
+    // wherever it lives.
+    std::unique_ptr<char[]> storage = std::make_unique_for_overwrite<char[]>(kBufferSize);
+    char* bytes = storage.get();
   };
 
   void Bind(std::string name) { name_ = std::move(name); }
-  const std::string& name() const { return name_; }
   bool is_open() const { return handle_ >= 0; }
+  // The System handle while open, for operations on the file itself.
+  int handle() const { return handle_; }
 
   void Open();
   void Close();

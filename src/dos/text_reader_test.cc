@@ -13,21 +13,21 @@
 #include <vector>
 
 #include "dos/console.h"
-#include "dos/fork_test_helper.h"
 #include "dos/system.h"
 #include "support/child_run.h"
 #include "support/program_text.h"
+#include "support/scoped_system.h"
 #include "support/temp_dir.h"
 
 namespace dos {
 namespace {
 
-using dos_test::RunInChild;
-using dos_test::ScopedSystem;
 using testing_support::Describe;
 using testing_support::FailureOutput;
 using testing_support::kReturned;
 using testing_support::Printable;
+using testing_support::RunCodeInChild;
+using testing_support::ScopedSystem;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
@@ -299,7 +299,7 @@ TEST(TextReader, OpeningMissingFilesAndClosingTwiceEndTheRun) {
       {dir.path(), 5},
   };
   for (const Case& c : cases) {
-    auto outcome = RunInChild([&] {
+    auto outcome = RunCodeInChild([&] {
       TextReader reader;
       reader.Bind(c.path);
       reader.Open();
@@ -307,7 +307,7 @@ TEST(TextReader, OpeningMissingFilesAndClosingTwiceEndTheRun) {
     EXPECT_TRUE(outcome.exited && outcome.status == c.code) << c.path << ": " << Describe(outcome);
     EXPECT_EQ(outcome.out, FailureOutput(c.code)) << c.path;
   }
-  auto outcome = RunInChild([&] {
+  auto outcome = RunCodeInChild([&] {
     TextReader reader;
     reader.Bind(dir / "present");
     reader.Open();
@@ -332,7 +332,7 @@ void WriteResult(const std::string& text) {
 }
 
 TEST(TextReaderStdin, ReadersOfStandardInputShareOneBuffer) {
-  auto outcome = RunInChild(
+  auto outcome = RunCodeInChild(
       [] {
         static TextReader a, b;
         a.Bind("");
@@ -354,7 +354,7 @@ TEST(TextReaderStdin, ReadersOfStandardInputShareOneBuffer) {
 }
 
 TEST(TextReaderStdin, ClosingLeavesStandardInputOpenForTheNextReader) {
-  auto outcome = RunInChild(
+  auto outcome = RunCodeInChild(
       [] {
         static TextReader a, b;
         a.Bind("");
@@ -376,7 +376,7 @@ TEST(TextReaderStdin, ClosingLeavesStandardInputOpenForTheNextReader) {
 }
 
 TEST(TextReaderStdin, ConsoleTextIsWrittenOutBeforeWaitingForInput) {
-  auto outcome = RunInChild(
+  auto outcome = RunCodeInChild(
       [] {
         Console().WriteText("Name? ");
         static TextReader in;

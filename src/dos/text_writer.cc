@@ -9,6 +9,14 @@
 namespace dos {
 
 void TextWriter::Create() {
+  Open(OpenMode::kCreate);
+}
+
+void TextWriter::CreateNew() {
+  Open(OpenMode::kCreateNew);
+}
+
+void TextWriter::Open(OpenMode mode) {
   used_ = 0;
   if (name_.empty()) {
     handle_ = kStdOut;
@@ -19,7 +27,7 @@ void TextWriter::Create() {
   is_stdout_ = false;
   pass_through_ = false;
   int handle = -1;
-  Check(Sys().Open(name_, OpenMode::kCreate, &handle));
+  Check(Sys().Open(name_, mode, &handle));
   handle_ = handle;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,19 +14,25 @@
 
 namespace dos {
 
+enum class OpenMode;
+
 class TextWriter {
  public:
   static constexpr size_t kBufferSize = 64 * 1024;
   // How far a loop that writes straight into the buffer (see Cursor) may
-  // run past a full buffer before it hands the buffer back.
+  // run past FullMark() before it calls WriteFull.
   static constexpr size_t kOverrun = 2048;
 
   void Bind(std::string name) { name_ = std::move(name); }
-  const std::string& name() const { return name_; }
   bool is_open() const { return handle_ >= 0; }
+  // The System handle while open, for operations on the file itself.
+  int handle() const { return handle_; }
 
   // Creates the bound file, truncating one that exists.
   void Create();
+  // Creates the bound file new, private to its owner; a name that exists in
+  // any form (also a link) is a failure (OpenMode::kCreateNew).
+  void CreateNew();
 
   void WriteText(const ShortString& text) { WriteText(text.view()); }
   void WriteText(const char* text) { WriteText(std::string_view(text)); }
@@ -50,17 +57,20 @@ class TextWriter {
     }
   }
 
-  // For a copy loop that writes straight into the buffer instead of through
-  // Put: it writes at Cursor(), goes on past FullMark() by at most kOverrun
-  // bytes, then calls WriteFull, which writes out one full buffer and keeps
-  // what lay past it; it ends with SetCursor. What reaches the file is then
-  // written a whole buffer at a time.
+  // The cursor interface, for the one loop that writes straight into the
+  // buffer instead of through Put (the message copy):
+  //   char* o = Cursor();           where the next byte goes
+  //   ... write at o and move it on; whenever o >= FullMark():
+  //   o = WriteFull(o);             writes out one full buffer, moves what
+  //                                 lay past FullMark() to the start
+  //   SetCursor(o);                 at the end, o at most FullMark()
+  // Between two checks of FullMark() the loop may write up to kOverrun bytes
+  // past it. Nothing else may be called on the writer in between. What
+  // reaches the file is written a whole buffer at a time.
   char* Cursor() { return buffer_ + used_; }
   const char* FullMark() const { return buffer_ + kBufferSize; }
-  // `cursor` is at most FullMark().
-  void SetCursor(char* cursor) { used_ = static_cast<size_t>(cursor - buffer_); }
-  // `cursor` is at or past FullMark(); returns the cursor afterwards.
   char* WriteFull(char* cursor);
+  void SetCursor(char* cursor) { used_ = static_cast<size_t>(cursor - buffer_); }
 
   void Flush();
   // Flushes, then puts the file's bytes on the disk.
@@ -76,6 +86,7 @@ class TextWriter {
   std::string_view pending() const { return {buffer_, used_}; }
 
  private:
+  void Open(OpenMode mode);
   void EndOfWrite() {
     if (pass_through_) Flush();
   }
@@ -87,7 +98,14 @@ class TextWriter {
   bool is_stdout_ = false;
   bool pass_through_ = false;
   size_t used_ = 0;
-  char buffer_[kBufferSize + kOverrun];
+  // On the heap, made once with the writer, so that a writer is small
+  // wherever it lives.
+  std::unique_ptr<char[]> storage_ = std::make_unique_for_overwrite<char[]>(kBufferSize + kOverrun);
+  char* buffer_ = storage_.get();
 };
+
+// WriteFull moves what lay past the full mark to the start of the buffer.
+static_assert(TextWriter::kOverrun <= TextWriter::kBufferSize,
+              "the bytes past a full buffer fit at its start");
 
 }  // namespace dos

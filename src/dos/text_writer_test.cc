@@ -2,23 +2,22 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "dos/fork_test_helper.h"
 #include "dos/system.h"
 #include "support/child_run.h"
 #include "support/program_text.h"
+#include "support/scoped_system.h"
 #include "support/temp_dir.h"
 
 namespace dos {
 namespace {
 
-using dos_test::RunInChild;
-using dos_test::ScopedSystem;
 using testing_support::Describe;
 using testing_support::Exists;
 using testing_support::FailureOutput;
@@ -26,6 +25,8 @@ using testing_support::kReturned;
 using testing_support::MakeDir;
 using testing_support::Printable;
 using testing_support::ReadFile;
+using testing_support::RunCodeInChild;
+using testing_support::ScopedSystem;
 using testing_support::TempDir;
 using testing_support::WriteFile;
 
@@ -186,12 +187,37 @@ TEST(TextWriter, FailedCreateEndsTheRunWithItsCode) {
       {dir / "file/out.txt", 3},
   };
   for (const Case& c : cases) {
-    auto outcome = RunInChild([&] { CreateWriter(c.path); });
+    auto outcome = RunCodeInChild([&] { CreateWriter(c.path); });
     EXPECT_TRUE(outcome.exited && outcome.status == c.code) << c.path << ": " << Describe(outcome);
     EXPECT_EQ(outcome.out, FailureOutput(c.code)) << c.path;
   }
   EXPECT_EQ(ReadFile(dir / "readonly.txt"), "keep me");
   EXPECT_FALSE(Exists(dir / "missing"));
+}
+
+TEST(TextWriter, CreateNewRefusesEveryNameThatExistsAndMakesAPrivateFile) {
+  TempDir dir;
+  WriteFile(dir / "file", "keep me");
+  ASSERT_EQ(symlink((dir / "file").c_str(), (dir / "link").c_str()), 0);
+  for (const std::string& path : {dir / "file", dir / "link"}) {
+    auto outcome = RunCodeInChild([&] {
+      TextWriter writer;
+      writer.Bind(path);
+      writer.CreateNew();
+    });
+    EXPECT_TRUE(outcome.exited && outcome.status == 5) << path << ": " << Describe(outcome);
+    EXPECT_EQ(outcome.out, FailureOutput(5)) << path;
+  }
+  EXPECT_EQ(ReadFile(dir / "file"), "keep me");
+  TextWriter writer;
+  writer.Bind(dir / "new");
+  writer.CreateNew();
+  writer.WriteText("fresh");
+  writer.Close();
+  EXPECT_EQ(ReadFile(dir / "new"), "fresh");
+  struct stat st;
+  ASSERT_EQ(stat((dir / "new").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0077, 0u) << "readable by others";
 }
 
 TEST(TextWriter, CreatingOverAReadOnlyFileGivesCode5) {
@@ -200,7 +226,7 @@ TEST(TextWriter, CreatingOverAReadOnlyFileGivesCode5) {
   std::string path = dir / "readonly.txt";
   EXPECT_EXIT(
       {
-        dos_test::QuietStdout();
+        testing_support::QuietStdout();
         CreateWriter(path);
       },
       ::testing::ExitedWithCode(5), "");
@@ -209,7 +235,7 @@ TEST(TextWriter, CreatingOverAReadOnlyFileGivesCode5) {
 
 TEST(TextWriter, FullDiskEndsTheRunWithCode101) {
   if (!Exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  auto outcome = RunInChild([] {
+  auto outcome = RunCodeInChild([] {
     auto writer = CreateWriter("/dev/full");
     writer->WriteText("more than the disk takes");
     writer->Close();
@@ -220,7 +246,7 @@ TEST(TextWriter, FullDiskEndsTheRunWithCode101) {
 
 TEST(TextWriter, ClosingTwiceEndsTheRunWithCode103) {
   TempDir dir;
-  auto outcome = RunInChild([&] {
+  auto outcome = RunCodeInChild([&] {
     auto writer = CreateWriter(dir / "out.txt");
     writer->Close();
     writer->Close();
@@ -271,7 +297,7 @@ TEST(TextWriterStdout, OffATerminalItIsBufferedAndClosingLeavesTheHandleOpen) {
 }
 
 TEST(TextWriterStdout, WritesReachTheRealStandardOutput) {
-  auto outcome = RunInChild([] {
+  auto outcome = RunCodeInChild([] {
     static TextWriter out;
     out.Bind("");
     out.Create();

@@ -2,9 +2,12 @@
 
 #include "dos/command_line.h"
 #include "dos/console.h"
+#include "dos/failure_code.h"
 #include "dos/file_search.h"
+#include "dos/host_colour.h"
 #include "dos/io_failure.h"
 #include "dos/system.h"
+#include "run/directory_lock.h"
 #include "run/run_state.h"
 
 namespace run {
@@ -12,7 +15,10 @@ namespace {
 
 constexpr int kTaglinesMissingStatus = 3;
 
-dos::TextReader settings_file;
+// The host's colour code for the colour a settings line names.
+dos::ShortString HostColourCode(const dos::ShortString& colour) {
+  return dos::ShortString(std::string_view(&dos::kHostColour, 1)) + colour;
+}
 
 }  // namespace
 
@@ -23,28 +29,43 @@ void PrepareRun() {
 
   Run.MessageFile.Bind(Run.MessagePath);
   Run.TempFile.Bind(Run.TempPath);
+  dos::TextReader settings_file;
   settings_file.Bind(Run.SettingsPath);
 
   settings_file.Open();
   Run.MessageFile.Open();
+  // Only a file can be replaced: a FIFO, a device or a socket in the
+  // message's place is left alone before anything is made.
+  dos::System& sys = dos::Sys();
+  dos::Check(sys.CheckRegular(Run.MessageFile.handle()));
+  // The settings may come from the keyboard: no other node waits on that.
+  const Settings settings = ReadSettings(settings_file);
+  Run.LineColour = HostColourCode(settings.LineColour);
+  Run.TagColour = HostColourCode(settings.TagColour);
+  Run.TagDir = settings.TagDir;
+
   // Every run in this directory writes the same temporary file: wait for
   // any other run here to finish with it before touching it.
-  int lock = -1;
-  dos::Check(dos::Sys().LockCurrentDirectory(&lock));
-  Run.DirectoryLock = lock;
-  Run.TempFile.Create();
+  TakeDirectoryLock();
+  // The temporary file is never anyone else's, nor the message itself: a
+  // message reached through that name is left alone; whatever else has the
+  // name goes (a link by itself, never the file it names), and the file is
+  // made anew, private to the board's user until it takes the message's
+  // place.
+  if (sys.IsSameFile(Run.MessageFile.handle(), Run.TempPath)) dos::IoFailure(dos::kAccessDenied);
+  dos::Check(sys.EraseIfPresent(Run.TempPath));
+  Run.TempFile.CreateNew();
 
-  ReadSettings();
   CheckTaglines();
 }
 
-void ReadSettings() {
-  dos::ShortString line1 = settings_file.ReadLine();
-  dos::ShortString line2 = settings_file.ReadLine();
-  Run.TagDir = settings_file.ReadLine();
-  Run.LineColour = dos::ShortString("\003") + line1;
-  Run.TagColour = dos::ShortString("\003") + line2;
+Settings ReadSettings(dos::TextReader& settings_file) {
+  Settings settings;
+  settings.LineColour = settings_file.ReadLine();
+  settings.TagColour = settings_file.ReadLine();
+  settings.TagDir = settings_file.ReadLine();
   settings_file.Close();
+  return settings;
 }
 
 void CheckTaglines() {

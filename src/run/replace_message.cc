@@ -2,27 +2,25 @@
 
 #include "dos/failure_code.h"
 #include "dos/io_failure.h"
-#include "dos/path_rules.h"
+#include "dos/path.h"
 #include "dos/system.h"
+#include "run/directory_lock.h"
 #include "run/run_state.h"
 
 namespace run {
 namespace {
 
-std::string DirectoryPrefixOf(const std::string& path) {
-  return path.substr(0, dos::PlatformPaths().DirectoryLength(path));
-}
-
 // The message lies on another filesystem than the temporary file, so no
 // rename can bring the text over. Copy it into a new file beside the
 // message, put that on the disk, and only then rename it over the message;
 // the temporary file goes last, when its text is safe in the message's
-// place.
+// place. The copy, too, is given the message's permissions and owner first.
 void MoveAcrossFilesystems() {
   dos::System& sys = dos::Sys();
   std::string staging;
   int out = -1;
-  dos::Check(sys.CreateUnique(DirectoryPrefixOf(Run.MessagePath) + ".Tempmsg.", &staging, &out));
+  dos::Check(
+      sys.CreateUnique(dos::DirectoryPrefixOf(Run.MessagePath) + ".Tempmsg.", &staging, &out));
   dos::SetScratchFile(staging);
   int in = -1;
   dos::Check(sys.Open(Run.TempPath, dos::OpenMode::kRead, &in));
@@ -34,6 +32,7 @@ void MoveAcrossFilesystems() {
     dos::Check(sys.Write(out, buffer, got));
   }
   dos::Check(sys.Close(in));
+  dos::Check(sys.CopyAccess(Run.MessageFile.handle(), out));
   dos::Check(sys.Sync(out));
   dos::Check(sys.Close(out));
   dos::Check(sys.Rename(staging, Run.MessagePath));
@@ -46,12 +45,17 @@ void MoveAcrossFilesystems() {
 
 void ReplaceMessage() {
   dos::System& sys = dos::Sys();
-  Run.MessageFile.Close();
   Run.TempFile.Sync();
-  Run.TempFile.Close();
   // The message may be replaced only where it could be erased: a read-only
-  // message stays as it is.
+  // message (or one reached through a link to a read-only file) stays as
+  // it is, and the text waits in the temporary file.
   dos::Check(sys.CheckErasable(Run.MessagePath));
+  // Whoever could read or write the message can do so with its
+  // replacement, and nobody else: it takes the message's permissions, and
+  // its owner where we may give it. The message stays open until it is
+  // replaced, to take them from.
+  dos::Check(sys.CopyAccess(Run.MessageFile.handle(), Run.TempFile.handle()));
+  Run.TempFile.Close();
   // One atomic step, so the message path never names nothing.
   int code = sys.Rename(Run.TempPath, Run.MessagePath);
   if (code == dos::kNotSameDevice) {
@@ -60,6 +64,7 @@ void ReplaceMessage() {
     dos::Check(code);
     dos::Check(sys.SyncDirectory(Run.MessagePath));
   }
+  Run.MessageFile.Close();
   ReleaseDirectoryLock();
 }
 

@@ -1,14 +1,14 @@
 #include "run/run_program.h"
 
-#include "colour/colourise.h"
 #include "dos/command_line.h"
 #include "dos/console.h"
 #include "dos/io_failure.h"
 #include "dos/short_string.h"
 #include "host/caller_name.h"
+#include "run/append_tagline.h"
+#include "run/colourise_message.h"
 #include "run/prepare_run.h"
 #include "run/replace_message.h"
-#include "tagline/pick_tagline.h"
 
 namespace run {
 
@@ -29,8 +29,8 @@ void RunProgram() {
   out.WriteLine();
 
   PrepareRun();
-  colour::ColouriseMessage();
-  tagline::AppendTagline();
+  ColouriseMessage();
+  AppendTagline();
   ReplaceMessage();
 
   out.WriteText("\0037Thanks\0032 ");

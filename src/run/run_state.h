@@ -1,9 +1,11 @@
-// What one run of the program knows: its files and the board's settings.
-// Process-wide; set by PrepareRun and read by the later steps.
+// What one run of the program knows: its files, the board's settings and the
+// pipe codes' state. Process-wide; set by PrepareRun and handed by the later
+// steps to the parts that do the work.
 #pragma once
 
 #include <string>
 
+#include "colour/pipe_code.h"
 #include "dos/short_string.h"
 #include "dos/text_reader.h"
 #include "dos/text_writer.h"
@@ -19,16 +21,14 @@ struct RunState {
   std::string SettingsPath;          // argument 2; empty reads standard input
   dos::TextReader MessageFile;
   dos::TextWriter TempFile;
-  dos::ShortString LineColour;  // byte 3 + settings line 1
-  dos::ShortString TagColour;   // byte 3 + settings line 2
-  dos::ShortString TagDir;      // settings line 3
-  std::string TaglinesPath;     // where the taglines file was found
-  int DirectoryLock = -1;       // held while Tempmsg.$$$ is ours
+  dos::ShortString LineColour;    // the host colour byte + settings line 1
+  dos::ShortString TagColour;     // the host colour byte + settings line 2
+  dos::ShortString TagDir;        // settings line 3
+  colour::Translator Translator;  // the pipe codes' state over the whole message
+  std::string TaglinesPath;       // where the taglines file was found
+  int DirectoryLock = -1;         // held while Tempmsg.$$$ is ours (directory_lock.h)
 };
 
 extern RunState Run;
-
-// Lets other runs in this directory at the temporary file.
-void ReleaseDirectoryLock();
 
 }  // namespace run

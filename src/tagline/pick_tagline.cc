@@ -1,6 +1,5 @@
 #include "tagline/pick_tagline.h"
 
-#include "run/run_state.h"
 #include "tagline/random.h"
 
 namespace tagline {
@@ -56,14 +55,15 @@ dos::ShortString FramedTagline(const dos::ShortString& tag_colour, const dos::Sh
   return dos::ShortString("\0033<\0037[") + tag_colour + text + "\0037]\0033>";
 }
 
-void AppendTagline() {
+void AppendFramedTagline(dos::TextWriter& out, const std::string& taglines_path,
+                         const dos::ShortString& tag_colour) {
   Randomize();
   dos::ByteFile file;
-  file.Bind(run::Run.TaglinesPath);
+  file.Bind(taglines_path);
   file.Open();
   dos::ShortString text = PickTaglineAt(file, RandomStart(file.Size()));
-  run::Run.TempFile.WriteText(FramedTagline(run::Run.TagColour, text));
-  run::Run.TempFile.WriteLine();
+  out.WriteText(FramedTagline(tag_colour, text));
+  out.WriteLine();
   file.Close();
 }
 

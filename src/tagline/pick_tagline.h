@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "dos/byte_file.h"
 #include "dos/short_string.h"
+#include "dos/text_writer.h"
 
 namespace tagline {
 
@@ -20,7 +22,9 @@ int64_t RandomStart(int64_t size);
 // The framed tagline line, without its CR LF, cut to 255 bytes.
 dos::ShortString FramedTagline(const dos::ShortString& tag_colour, const dos::ShortString& text);
 
-// Appends one framed tagline line to the run's temporary file.
-void AppendTagline();
+// Picks a tagline at random from the file at `taglines_path` and writes it
+// to `out`, framed in `tag_colour`, as one line ending in CR LF.
+void AppendFramedTagline(dos::TextWriter& out, const std::string& taglines_path,
+                         const dos::ShortString& tag_colour);
 
 }  // namespace tagline

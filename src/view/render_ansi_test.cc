@@ -4,19 +4,19 @@
 
 #include <string>
 
-#include "view/test_fixture.h"
+#include "support/view_fixture.h"
 
 namespace view {
 namespace {
 
 TEST(RenderAnsiTest, FixtureWithDefaultPalette) {
-  EXPECT_EQ(RenderAnsi(testing::kFixture, DefaultPalette()), testing::kFixtureAnsi);
+  EXPECT_EQ(RenderAnsi(testing_support::kFixture, DefaultPalette()), testing_support::kFixtureAnsi);
 }
 
 TEST(RenderAnsiTest, FixtureWithOwnPalette) {
   Palette palette = DefaultPalette();
   ASSERT_FALSE(ParsePalette("0 1;37\n5 0;44;33\n", palette).has_value());
-  EXPECT_EQ(RenderAnsi(testing::kFixture, palette),
+  EXPECT_EQ(RenderAnsi(testing_support::kFixture, palette),
             "\x1b[1;37mHi \x1b[0;1;33myou\x1b[1;37m\n"
             "\x1b[1;37m[\x1b[1;37mok]\x1b[1;37m\x1b[1;37m\n"
             "\x1b[1;37m\x1b[0;35m<\x1b[0;1;34m[\x1b[0;44;33mA tagline\x1b[0;1;34m]\x1b[0;35m>\n"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "view/test_fixture.h"
+#include "support/view_fixture.h"
 
 namespace view {
 namespace {
@@ -92,7 +92,7 @@ TEST(RenderHtmlTest, BodySpans) {
        Span(kGreyFg, kBlackBg) + "a\tb</span>"},
       {"cp437", "\xDB\xB0\x9C",
        Span(kGreyFg, kBlackBg) + "\xE2\x96\x88\xE2\x96\x91\xC2\xA3</span>"},
-      {"fixture", std::string(testing::kFixture),
+      {"fixture", std::string(testing_support::kFixture),
        Span(kGreyFg, kBlackBg) + "Hi </span>" + Span("#ffff55", kBlackBg) + "you</span>" +
            Span(kGreyFg, kBlackBg) + "\n[ok]\n</span>" + Span("#aa00aa", kBlackBg) + "&lt;</span>" +
            Span("#5555ff", kBlackBg) + "[</span>" + Span("#00aa00", kBlackBg) + "A tagline</span>" +

@@ -1,6 +1,7 @@
 // Renders huemark-view's HTML page in a headless browser and checks the
 // colours of the screenshot's pixels.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -8,12 +9,51 @@
 #include <string>
 #include <vector>
 
-#include "view/png_decode.h"
+#include "support/child_run.h"
+#include "support/temp_dir.h"
+#include "support/view_fixture.h"
 #include "view/sgr_model.h"
-#include "view/test_process.h"
 
-namespace view::testing {
+namespace view {
 namespace {
+
+using testing_support::FindOnPath;
+using testing_support::HuemarkViewBinary;
+using testing_support::Outcome;
+using testing_support::RunTool;
+using testing_support::TempDir;
+
+// A screenshot's pixels, row by row, without alpha.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<Rgb> pixels;
+
+  Rgb At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// Reads the PNG file at `path` into `image`; on failure says why in `error`.
+bool ReadPng(const std::string& path, Image& image, std::string& error) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) {
+    error = png.message;
+    return false;
+  }
+  png.format = PNG_FORMAT_RGB;
+  std::vector<png_byte> bytes(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, bytes.data(), 0, nullptr)) {
+    error = png.message;
+    png_image_free(&png);
+    return false;
+  }
+  image.width = static_cast<int>(png.width);
+  image.height = static_cast<int>(png.height);
+  image.pixels.clear();
+  for (size_t i = 0; i + 2 < bytes.size(); i += 3)
+    image.pixels.push_back({bytes[i], bytes[i + 1], bytes[i + 2]});
+  return true;
+}
 
 std::optional<std::string> FindChromium() {
   if (const char* env = std::getenv("HUEMARK_CHROMIUM"); env != nullptr && *env != '\0') {
@@ -75,19 +115,19 @@ TEST(ViewBrowserTest, PageShowsColoursInBrowser) {
   ASSERT_FALSE(bin.empty()) << "HUEMARK_VIEW_BIN is not set; run through ctest";
 
   TempDir dir;
-  std::string message = dir.Write("blocks.msg", BlockMessage()).string();
-  std::string palette = dir.Write("board.pal", "2 0;42\n").string();
-  ProcessResult html = RunProcess({bin, "--html", "--palette", palette, message});
-  ASSERT_EQ(html.exit_code, 0) << html.err;
+  std::string message = dir.Write("blocks.msg", BlockMessage());
+  std::string palette = dir.Write("board.pal", "2 0;42\n");
+  Outcome html = RunTool({bin, "--html", "--palette", palette, message});
+  ASSERT_EQ(html.status, 0) << html.err;
 
   // Enlarge the text in a copy of the page; the page itself stays as written.
   std::string page = html.out;
   size_t head_end = page.find("</head>");
   ASSERT_NE(head_end, std::string::npos) << page;
   page.insert(head_end, kTestCss);
-  std::string page_path = dir.Write("page.html", page).string();
-  std::string png_path = (dir.path() / "shot.png").string();
-  std::string profile = (dir.path() / "profile").string();
+  std::string page_path = dir.Write("page.html", page);
+  std::string png_path = dir / "shot.png";
+  std::string profile = dir / "profile";
 
   std::vector<std::string> args = {*chromium,
                                    "--headless",
@@ -103,13 +143,13 @@ TEST(ViewBrowserTest, PageShowsColoursInBrowser) {
                                    "--window-size=800,600"};
   if (geteuid() == 0) args.push_back("--no-sandbox");
   args.push_back("file://" + page_path);
-  ProcessResult shot = RunProcess(args, {}, std::chrono::seconds(40));
+  Outcome shot = RunTool(args, {}, std::chrono::seconds(40));
   ASSERT_FALSE(shot.timed_out) << "chromium did not finish: " << shot.err;
-  ASSERT_EQ(shot.exit_code, 0) << shot.err;
+  ASSERT_EQ(shot.status, 0) << shot.err;
 
   Image image;
   std::string error;
-  ASSERT_TRUE(DecodePng(ReadFileBytes(png_path), image, error)) << error << "\n" << shot.err;
+  ASSERT_TRUE(ReadPng(png_path, image, error)) << error << "\n" << shot.err;
   ASSERT_EQ(image.width, 800);
   ASSERT_EQ(image.height, 600);
 
@@ -138,4 +178,4 @@ TEST(ViewBrowserTest, PageShowsColoursInBrowser) {
 }
 
 }  // namespace
-}  // namespace view::testing
+}  // namespace view

@@ -4,11 +4,19 @@
 #include <string>
 #include <vector>
 
-#include "view/test_fixture.h"
-#include "view/test_process.h"
+#include "support/child_run.h"
+#include "support/temp_dir.h"
+#include "support/view_fixture.h"
 
-namespace view::testing {
+namespace view {
 namespace {
+
+using testing_support::HuemarkViewBinary;
+using testing_support::kFixture;
+using testing_support::kFixtureAnsi;
+using testing_support::Outcome;
+using testing_support::RunTool;
+using testing_support::TempDir;
 
 class ViewMainTest : public ::testing::Test {
  protected:
@@ -17,9 +25,9 @@ class ViewMainTest : public ::testing::Test {
     ASSERT_FALSE(bin_.empty()) << "HUEMARK_VIEW_BIN is not set; run through ctest";
   }
 
-  ProcessResult Run(std::vector<std::string> args, std::string_view input = {}) {
+  Outcome Run(std::vector<std::string> args, std::string_view input = {}) {
     args.insert(args.begin(), bin_);
-    return RunProcess(args, input, std::chrono::seconds(10));
+    return RunTool(args, input, std::chrono::seconds(10));
   }
 
   std::string bin_;
@@ -27,25 +35,25 @@ class ViewMainTest : public ::testing::Test {
 };
 
 TEST_F(ViewMainTest, ShowsMessageFromFileOrStandardInput) {
-  std::string file = dir_.Write("fixture.msg", kFixture).string();
+  std::string file = dir_.Write("fixture.msg", kFixture);
   const std::vector<std::vector<std::string>> invocations = {{file}, {"-"}, {}, {"--", file}};
   for (const auto& args : invocations) {
     SCOPED_TRACE(args.empty() ? "(no arguments)" : args.back());
-    ProcessResult r = Run(args, kFixture);
-    EXPECT_EQ(r.exit_code, 0) << r.err;
+    Outcome r = Run(args, kFixture);
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, kFixtureAnsi);
     EXPECT_EQ(r.err, "");
   }
 }
 
 TEST_F(ViewMainTest, AppliesPaletteFile) {
-  std::string file = dir_.Write("fixture.msg", kFixture).string();
-  std::string palette = dir_.Write("board.pal", "# board colours\n\n5 1;32\n3 0;44;33\n").string();
+  std::string file = dir_.Write("fixture.msg", kFixture);
+  std::string palette = dir_.Write("board.pal", "# board colours\n\n5 1;32\n3 0;44;33\n");
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--palette", palette, file},
         std::vector<std::string>{file, "--palette=" + palette}}) {
-    ProcessResult r = Run(args);
-    EXPECT_EQ(r.exit_code, 0) << r.err;
+    Outcome r = Run(args);
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("\x1b[1;32mA tagline"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\x1b[0;44;33m<"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\x1b[0;37mHi"), std::string::npos) << r.out;  // default kept
@@ -53,9 +61,9 @@ TEST_F(ViewMainTest, AppliesPaletteFile) {
 }
 
 TEST_F(ViewMainTest, WritesHtmlPage) {
-  std::string file = dir_.Write("a&b.msg", kFixture).string();
-  ProcessResult r = Run({"--html", file});
-  EXPECT_EQ(r.exit_code, 0) << r.err;
+  std::string file = dir_.Write("a&b.msg", kFixture);
+  Outcome r = Run({"--html", file});
+  EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(r.out.starts_with("<!DOCTYPE html>")) << r.out;
   EXPECT_NE(r.out.find("a&amp;b.msg</title>"), std::string::npos);
   EXPECT_NE(r.out.find("<span style=\"color:#00aa00;background:#000000\">A tagline</span>"),
@@ -67,14 +75,14 @@ TEST_F(ViewMainTest, WritesHtmlPage) {
 
 TEST_F(ViewMainTest, PassesBinaryBytesThrough) {
   std::string message("\xDB\0\x1b[1m\x07\xFF", 8);
-  ProcessResult r = Run({"-"}, message);
-  EXPECT_EQ(r.exit_code, 0);
+  Outcome r = Run({"-"}, message);
+  EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, "\xE2\x96\x88\x1b[1m\x07\xC2\xA0\x1b[0m\n");
 }
 
 TEST_F(ViewMainTest, HelpShowsDefaultPalette) {
-  ProcessResult r = Run({"--help"});
-  EXPECT_EQ(r.exit_code, 0);
+  Outcome r = Run({"--help"});
+  EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("usage: huemark-view"), std::string::npos);
   EXPECT_NE(r.out.find("6  0;1;5;31"), std::string::npos) << r.out;
 }
@@ -100,10 +108,10 @@ TEST_F(ViewMainTest, FailuresExitWithStatusTwo) {
       {"missing message", {"@nomsg"}, "", {"nomsg"}},
       {"message is a directory", {"@dir"}, "", {"cannot read"}},
   };
-  std::string msg = dir_.Write("fixture.msg", kFixture).string();
+  std::string msg = dir_.Write("fixture.msg", kFixture);
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string pal = dir_.Write("board.pal", c.palette).string();
+    std::string pal = dir_.Write("board.pal", c.palette);
     std::vector<std::string> args;
     for (const std::string& arg : c.args) {
       if (arg == "@msg") {
@@ -111,17 +119,17 @@ TEST_F(ViewMainTest, FailuresExitWithStatusTwo) {
       } else if (arg == "@pal") {
         args.push_back(pal);
       } else if (arg == "@nopal") {
-        args.push_back((dir_.path() / "nopal.txt").string());
+        args.push_back(dir_ / "nopal.txt");
       } else if (arg == "@nomsg") {
-        args.push_back((dir_.path() / "nomsg.msg").string());
+        args.push_back(dir_ / "nomsg.msg");
       } else if (arg == "@dir") {
-        args.push_back(dir_.path().string());
+        args.push_back(dir_.path());
       } else {
         args.push_back(arg);
       }
     }
-    ProcessResult r = Run(args);
-    EXPECT_EQ(r.exit_code, 2);
+    Outcome r = Run(args);
+    EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.out, "");
     for (const std::string& part : c.stderr_parts) {
       EXPECT_NE(r.err.find(part), std::string::npos) << part << " not in: " << r.err;
@@ -130,4 +138,4 @@ TEST_F(ViewMainTest, FailuresExitWithStatusTwo) {
 }
 
 }  // namespace
-}  // namespace view::testing
+}  // namespace view

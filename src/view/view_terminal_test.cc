@@ -9,12 +9,20 @@
 #include <thread>
 #include <vector>
 
+#include "support/child_run.h"
+#include "support/temp_dir.h"
+#include "support/view_fixture.h"
 #include "view/sgr_model.h"
-#include "view/test_fixture.h"
-#include "view/test_process.h"
 
-namespace view::testing {
+namespace view {
 namespace {
+
+using testing_support::FindOnPath;
+using testing_support::HuemarkViewBinary;
+using testing_support::kFixture;
+using testing_support::Outcome;
+using testing_support::RunTool;
+using testing_support::TempDir;
 
 constexpr std::string_view kEndMarker = "HUEMARK-VIEW-DONE";
 
@@ -38,9 +46,9 @@ class TmuxServer {
   TmuxServer(const TmuxServer&) = delete;
   TmuxServer& operator=(const TmuxServer&) = delete;
 
-  ProcessResult Run(std::vector<std::string> args) const {
+  Outcome Run(std::vector<std::string> args) const {
     args.insert(args.begin(), {tmux_, "-u", "-f", "/dev/null", "-L", socket_});
-    return RunProcess(args, {}, std::chrono::seconds(5));
+    return RunTool(args, {}, std::chrono::seconds(5));
   }
 
  private:
@@ -186,11 +194,11 @@ TEST(ViewTerminalTest, TerminalShowsPaletteColours) {
     setenv("TMUX_TMPDIR", dir.path().c_str(), 1);
     unsetenv("TMUX");
     setenv("LC_ALL", "C.UTF-8", 1);
-    std::string message = dir.Write("message.msg", kMessage).string();
+    std::string message = dir.Write("message.msg", kMessage);
     std::string command = ShellQuote(bin);
     if (!c.palette_file.empty()) {
       command += " --palette ";
-      command += ShellQuote(dir.Write("board.pal", c.palette_file).string());
+      command += ShellQuote(dir.Write("board.pal", c.palette_file));
     }
     command += ' ';
     command += ShellQuote(message);
@@ -201,21 +209,21 @@ TEST(ViewTerminalTest, TerminalShowsPaletteColours) {
     std::string socket =
         "huemark-view-" + std::to_string(getpid()) + "-" + std::to_string(case_number++);
     TmuxServer server(*tmux, socket);
-    ProcessResult started = server.Run(
+    Outcome started = server.Run(
         {"new-session", "-d", "-s", "view", "-x", "100", "-y", "30", "sh", "-c", command});
-    ASSERT_EQ(started.exit_code, 0) << started.err;
+    ASSERT_EQ(started.status, 0) << started.err;
 
     std::string captured;
     bool done = false;
     auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
     while (!done && std::chrono::steady_clock::now() < deadline) {
-      ProcessResult plain = server.Run({"capture-pane", "-p", "-t", "view"});
-      done = plain.exit_code == 0 && plain.out.find(kEndMarker) != std::string::npos;
+      Outcome plain = server.Run({"capture-pane", "-p", "-t", "view"});
+      done = plain.status == 0 && plain.out.find(kEndMarker) != std::string::npos;
       if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_TRUE(done) << "the pane never showed " << kEndMarker;
-    ProcessResult escaped = server.Run({"capture-pane", "-p", "-e", "-t", "view"});
-    ASSERT_EQ(escaped.exit_code, 0) << escaped.err;
+    Outcome escaped = server.Run({"capture-pane", "-p", "-e", "-t", "view"});
+    ASSERT_EQ(escaped.status, 0) << escaped.err;
     Screen screen = ParseCapture(escaped.out);
 
     for (const CellCheck& check : c.checks) {
@@ -235,4 +243,4 @@ TEST(ViewTerminalTest, TerminalShowsPaletteColours) {
 }
 
 }  // namespace
-}  // namespace view::testing
+}  // namespace view

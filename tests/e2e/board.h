@@ -10,6 +10,7 @@
 
 #include "support/child_run.h"
 #include "support/program_text.h"
+#include "support/reference_tagline.h"
 #include "support/temp_dir.h"
 
 namespace e2e {
@@ -21,8 +22,9 @@ using testing_support::kBanner;
 using testing_support::Outcome;
 using testing_support::Thanks;
 
+// The tagline line for the tag colour of settings line 2 (without its byte 3).
 inline std::string Framed(const std::string& tag_colour, const std::string& text) {
-  return "\0033<\0037[\003" + tag_colour + text + "\0037]\0033>\r\n";
+  return reference::FramedTagline("\003" + tag_colour, text);
 }
 
 class BoardTest : public ::testing::Test {

@@ -91,7 +91,7 @@ TEST_F(CallerNameTest, ADirectoryNamedLikeTheChainFileIsNoChainFile) {
 
 TEST_F(CallerNameTest, AChainFileThatCannotBeOpenedFailsAfterTheOpeningWords) {
   // A socket exists and is no directory, so it is found, but cannot be
-  // opened by anyone, root included.
+  // opened by anyone, root included: access denied.
   int fd = socket(AF_UNIX, SOCK_STREAM, 0);
   struct sockaddr_un addr = {};
   addr.sun_family = AF_UNIX;
@@ -101,8 +101,8 @@ TEST_F(CallerNameTest, AChainFileThatCannotBeOpenedFailsAfterTheOpeningWords) {
   ASSERT_EQ(bind(fd, reinterpret_cast<struct sockaddr*>(&addr), sizeof addr), 0);
   Outcome r = Thank({});
   close(fd);
-  EXPECT_TRUE(r.exited && r.status == 162) << Describe(r);
-  EXPECT_EQ(r.out, kBanner + "\0037Thanks\0032 Runtime error 162 at 0000:0000.\r\n");
+  EXPECT_TRUE(r.exited && r.status == 5) << Describe(r);
+  EXPECT_EQ(r.out, kBanner + "\0037Thanks\0032 Runtime error 005 at 0000:0000.\r\n");
   EXPECT_EQ(Read("input.msg"), "\0030m" + Framed("5", "Only tagline"));
 }
 

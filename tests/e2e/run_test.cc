@@ -45,7 +45,9 @@ TEST_F(BoardTest, ColourisesTheMessageInItsPlaceAndThanksTheCaller) {
   EXPECT_EQ(Read("input.msg"), kColourised + Framed("5", "Only tagline"));
   EXPECT_FALSE(Has("Tempmsg.$$$"));
   EXPECT_EQ(Read("settings.txt"), "0\r\n5\r\n.\r\n");
-  EXPECT_EQ(Files().size(), 4u);
+  // The board's three files, the message, and the directory's lock, empty.
+  EXPECT_EQ(Files().size(), 5u);
+  EXPECT_EQ(Read("Huemark.lck"), "");
 }
 
 TEST_F(BoardTest, ArgumentsAreSplitAtBlanksAndControlBytesOnly) {
@@ -135,8 +137,7 @@ TEST_F(BoardTest, SettingsLinesAreCutAfterTheColourLeadIn) {
   Outcome r = Huemark({"input.msg", "settings.txt"});
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
   std::string colour = "\003" + std::string(254, 'c');
-  std::string framed = ("\0033<\0037[" + colour + "Only tagline").substr(0, 255) + "\r\n";
-  EXPECT_EQ(Read("input.msg"), colour + framed);
+  EXPECT_EQ(Read("input.msg"), colour + reference::FramedTagline(colour, "Only tagline"));
 }
 
 TEST_F(BoardTest, LongTaglineLosesItsTailAndClosingColours) {
@@ -144,11 +145,10 @@ TEST_F(BoardTest, LongTaglineLosesItsTailAndClosingColours) {
   Write("Taglines.Txt", std::string(300, 't') + "\r\n");
   Outcome r = Huemark({"input.msg", "settings.txt"});
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
-  std::string framed = "\0033<\0037[\0035" + std::string(255 - 8, 't') + "\r\n";
-  EXPECT_EQ(Read("input.msg"), "\0030" + framed);
+  EXPECT_EQ(Read("input.msg"), "\0030" + reference::FramedTagline("\0035", std::string(300, 't')));
 }
 
-TEST_F(BoardTest, AStaleTemporaryFileIsTruncated) {
+TEST_F(BoardTest, AStaleTemporaryFileIsRemovedAndMadeAnew) {
   Write("input.msg", "new");
   Write("Tempmsg.$$$", std::string(10000, 'o'));
   Outcome r = Huemark({"input.msg", "settings.txt"});
@@ -173,7 +173,8 @@ TEST_F(BoardTest, MessageInAnotherDirectoryIsReplacedThere) {
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
   EXPECT_EQ(Read("msgs/input.msg"), kColourised + Framed("5", "Only tagline"));
   EXPECT_FALSE(Has("Tempmsg.$$$"));
-  EXPECT_EQ(Files().size(), 4u);
+  EXPECT_EQ(Files().size(), 5u);
+  EXPECT_TRUE(Has("Huemark.lck"));
 }
 
 TEST_F(BoardTest, LongPathsAreUsedWhole) {
@@ -273,7 +274,7 @@ TEST_F(CrossFilesystem, MessageIsReplacedWithNothingLeftBehind) {
   EXPECT_EQ(testing_support::ReadFile(*other_ / "input.msg"),
             kColourised + Framed("5", "Only tagline"));
   EXPECT_EQ(testing_support::FilesIn(other_->path()).size(), 1u);
-  EXPECT_EQ(testing_support::FilesIn(work_->path()).size(), 2u);
+  EXPECT_EQ(testing_support::FilesIn(work_->path()).size(), 3u);  // and Huemark.lck
 }
 
 TEST_F(CrossFilesystem, AReadOnlyMessageIsLeftAlone) {

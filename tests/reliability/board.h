@@ -15,9 +15,10 @@
 #include <string>
 #include <string_view>
 
-#include "reference_colouriser.h"
 #include "support/child_run.h"
 #include "support/program_text.h"
+#include "support/reference_colouriser.h"
+#include "support/reference_tagline.h"
 #include "support/temp_dir.h"
 
 namespace reliability {
@@ -31,6 +32,20 @@ using testing_support::TempDir;
 using testing_support::Thanks;
 
 inline const std::string kTempName = "Tempmsg.$$$";
+// The lock of the working directory, left there by every run that got as
+// far as taking it: empty, and private to the board's user.
+inline const std::string kLockName = "Huemark.lck";
+
+// What is wrong with the lock file in `dir`; empty when there is none, or
+// when it is as a run leaves it.
+inline std::string LockFileProblems(const std::string& dir) {
+  struct stat st;
+  std::string path = dir + "/" + kLockName;
+  if (lstat(path.c_str(), &st) != 0) return "";
+  if (!S_ISREG(st.st_mode) || (st.st_mode & 07777) != 0600 || st.st_size != 0)
+    return "the lock file is not an empty file private to its owner; ";
+  return "";
+}
 
 // A message as a run leaves it: colourised in `line_colour`, then the
 // tagline line framed in `tag_colour`.

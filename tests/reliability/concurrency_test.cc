@@ -41,6 +41,17 @@ class ConcurrencyTest : public ::testing::Test {
     return testing_support::RunBinary(HUEMARK_BINARY, in);
   }
 
+  // Takes the directory's lock as another node's run does; -1 when it
+  // cannot.
+  int HoldLock() const {
+    int fd = open((dir_ / kLockName).c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd >= 0 && flock(fd, LOCK_EX) != 0) {
+      close(fd);
+      return -1;
+    }
+    return fd;
+  }
+
   TempDir dir_;
 };
 
@@ -67,7 +78,7 @@ TEST_F(ConcurrencyTest, EightRunsAtOnceEachGetTheirOwnMessageBack) {
         << names[i] << " holds " << now.size() << " bytes, not its own colourised text";
   }
   EXPECT_FALSE(testing_support::Exists(dir_ / kTempName));
-  std::set<std::string> board = {"settings.txt", "Taglines.Txt", "chain.txt"};
+  std::set<std::string> board = {"settings.txt", "Taglines.Txt", "chain.txt", kLockName};
   board.insert(names.begin(), names.end());
   EXPECT_EQ(StrayFiles(dir_.path(), board), "");
   std::cout << "concurrency: " << kRuns << " runs at once in one directory\n";
@@ -77,9 +88,8 @@ TEST_F(ConcurrencyTest, ARunWaitsForTheDirectoryLockBeforeTouchingTheTemporaryFi
   const std::string message = ProseMessage(1000, 5);
   testing_support::WriteFile(dir_ / "input.msg", message);
   // Another node holds the directory.
-  int lock = open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int lock = HoldLock();
   ASSERT_GE(lock, 0);
-  ASSERT_EQ(flock(lock, LOCK_EX), 0);
   Outcome r;
   std::thread node([&] { r = Run("input.msg"); });
   // However long this takes, a run that honours the lock cannot have
@@ -96,9 +106,8 @@ TEST_F(ConcurrencyTest, ARunWaitsForTheDirectoryLockBeforeTouchingTheTemporaryFi
 TEST_F(ConcurrencyTest, ANodeWaitingForTheLockStillEndsAtABreakWithNothingTouched) {
   const std::string message = ProseMessage(1000, 6);
   testing_support::WriteFile(dir_ / "input.msg", message);
-  int lock = open(dir_.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int lock = HoldLock();
   ASSERT_GE(lock, 0);
-  ASSERT_EQ(flock(lock, LOCK_EX), 0);
   for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     Invocation in;
     in.cwd = dir_.path();
@@ -210,6 +219,37 @@ TEST_F(ConcurrencyTest, ARunStoppedForMissingTaglinesLetsTheNextNodeOnWhileItWai
   node1.Type("\r\n");
   EXPECT_EQ(node1.Wait(), 3);
   EXPECT_EQ(ReadAll(dir_ / "node1/input.msg"), "first");
+}
+
+TEST_F(ConcurrencyTest, ANodeWaitingForItsSettingsAtTheKeyboardHoldsNoOtherNodeUp) {
+  testing_support::MakeDir(dir_ / "node1");
+  testing_support::WriteFile(dir_ / "node1/input.msg", "first");
+  testing_support::WriteFile(dir_ / "input.msg", "second");
+
+  // Node 1 has no settings file: it reads them from its standard input,
+  // where nobody types. Its banner comes out as it starts to wait.
+  Node node1(dir_.path(), {"node1/input.msg"});
+  ASSERT_TRUE(node1.ReadUntil(kBanner));
+  // Node 2 meanwhile, in the same directory: it would wait for good if
+  // node 1 held the lock while waiting.
+  Invocation in;
+  in.cwd = dir_.path();
+  in.args = {"input.msg", "settings.txt"};
+  in.timeout = std::chrono::seconds(30);
+  Outcome r = testing_support::RunBinary(HUEMARK_BINARY, in);
+  EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+  EXPECT_EQ(r.out, kBanner + Thanks("Node Caller"));
+  EXPECT_EQ(ReadAll(dir_ / "input.msg"), Expected("second"));
+  EXPECT_EQ(ReadAll(dir_ / "node1/input.msg"), "first");
+  EXPECT_FALSE(testing_support::Exists(dir_ / kTempName));
+  // Then the settings come, and node 1 finishes too.
+  node1.Type("2\r\n6\r\n.\r\n");
+  EXPECT_TRUE(node1.ReadUntil(Thanks("Node Caller")));
+  EXPECT_EQ(node1.Wait(), 0);
+  EXPECT_EQ(ReadAll(dir_ / "node1/input.msg"), Expected("first"));
+  EXPECT_EQ(StrayFiles(dir_.path(), {"settings.txt", "Taglines.Txt", "chain.txt", kLockName,
+                                     "input.msg", "node1/input.msg"}),
+            "");
 }
 
 }  // namespace

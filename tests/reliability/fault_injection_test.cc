@@ -119,6 +119,7 @@ class Board {
 
     allowed_[work_->path()] = NamesIn(work_->path());
     allowed_[work_->path()].insert(kTempName);
+    allowed_[work_->path()].insert(kLockName);
     if (away_) allowed_[away_->path()] = NamesIn(away_->path());
   }
 
@@ -126,6 +127,7 @@ class Board {
 
   const std::string& message() const { return message_; }
   const std::string& message_arg() const { return invocation.args[0]; }
+  const std::string& work() const { return work_->path(); }
   std::string temp() const { return *work_ / kTempName; }
 
   int clean_status() const { return setting_ == Setting::kTaglinesMissing ? 3 : 0; }
@@ -189,6 +191,7 @@ std::string Problems(const Board& board, const Outcome& r, const Expected& e) {
   }
   if (e.status == 0 && testing_support::Exists(board.temp()))
     problems += "a successful run left the temporary file; ";
+  problems += LockFileProblems(board.work());
   std::string strays = board.Strays(e.copies_allowed);
   if (!strays.empty()) problems += "left behind: " + strays;
   return problems;
@@ -209,7 +212,7 @@ class FaultInjectionTest : public ::testing::TestWithParam<Setting> {
       GTEST_SKIP() << "needs /tmp and /dev/shm on different filesystems";
     Board board(GetParam());
     FaultSystem system({}, &trace_);
-    Outcome r = testing_support::RunInChild(board.invocation, &system);
+    Outcome r = testing_support::RunHuemarkInChild(board.invocation, &system);
     ASSERT_EQ(
         Problems(board, r, {board.clean_status(), board.clean_out(), board.clean_status() == 0}),
         "")
@@ -238,7 +241,7 @@ class FaultInjectionTest : public ::testing::TestWithParam<Setting> {
     Board board(GetParam());
     trace_.Clear();
     FaultSystem system(plan, &trace_);
-    Outcome r = testing_support::RunInChild(board.invocation, &system);
+    Outcome r = testing_support::RunHuemarkInChild(board.invocation, &system);
     std::string problems = Problems(board, r, expected);
     if (trace_.size() < plan.at || trace_[plan.at - 1].op != clean_[plan.at - 1].op)
       problems += "the run took another course before the operation; ";

@@ -29,8 +29,14 @@ const char* OpName(Op op) {
       return "Sync";
     case Op::kClose:
       return "Close";
+    case Op::kCheckRegular:
+      return "CheckRegular";
+    case Op::kCopyAccess:
+      return "CopyAccess";
     case Op::kErase:
       return "Erase";
+    case Op::kEraseIfPresent:
+      return "EraseIfPresent";
     case Op::kCheckErasable:
       return "CheckErasable";
     case Op::kRename:
@@ -39,8 +45,10 @@ const char* OpName(Op op) {
       return "CreateUnique";
     case Op::kSyncDirectory:
       return "SyncDirectory";
-    case Op::kLockCurrentDirectory:
-      return "LockCurrentDirectory";
+    case Op::kOpenLock:
+      return "OpenLock";
+    case Op::kTryLock:
+      return "TryLock";
     case Op::kUnlock:
       return "Unlock";
   }
@@ -165,6 +173,21 @@ int FaultSystem::Close(int handle) {
   return After(target()->Close(handle));
 }
 
+int FaultSystem::CheckRegular(int handle) {
+  if (int code = Before(Op::kCheckRegular, handle)) return code;
+  return After(target()->CheckRegular(handle));
+}
+
+int FaultSystem::CopyAccess(int from, int to) {
+  if (int code = Before(Op::kCopyAccess, to)) return code;
+  return After(target()->CopyAccess(from, to));
+}
+
+int FaultSystem::EraseIfPresent(const std::string& path) {
+  if (int code = Before(Op::kEraseIfPresent, -1, path)) return code;
+  return After(target()->EraseIfPresent(path));
+}
+
 int FaultSystem::Erase(const std::string& path) {
   if (int code = Before(Op::kErase, -1, path)) return code;
   return After(target()->Erase(path));
@@ -190,9 +213,14 @@ int FaultSystem::SyncDirectory(const std::string& path) {
   return After(target()->SyncDirectory(path));
 }
 
-int FaultSystem::LockCurrentDirectory(int* handle) {
-  if (int code = Before(Op::kLockCurrentDirectory, -1, ".")) return code;
-  return After(target()->LockCurrentDirectory(handle));
+int FaultSystem::OpenLock(const std::string& name, int* handle) {
+  if (int code = Before(Op::kOpenLock, -1, name)) return code;
+  return After(target()->OpenLock(name, handle));
+}
+
+int FaultSystem::TryLock(int handle, bool* taken) {
+  if (int code = Before(Op::kTryLock, handle)) return code;
+  return After(target()->TryLock(handle, taken));
 }
 
 int FaultSystem::Unlock(int handle) {
@@ -209,8 +237,14 @@ std::vector<int> PlausibleCodes(const OpRecord& record, std::string_view temp_na
     case Op::kRead:
     case Op::kReadAt:
     case Op::kSize:
+    case Op::kTryLock:
     case Op::kUnlock:
       return {kGeneralFailure};
+    case Op::kCheckRegular:
+      // A FIFO, a device or a socket in the message's place.
+      return {kAccessDenied, kGeneralFailure};
+    case Op::kCopyAccess:
+      return {kAccessDenied, kWriteProtected, kGeneralFailure};
     case Op::kWrite:
       return {kDiskFull, kWriteProtected, kGeneralFailure};
     case Op::kSync:
@@ -220,6 +254,9 @@ std::vector<int> PlausibleCodes(const OpRecord& record, std::string_view temp_na
     case Op::kErase:
     case Op::kCheckErasable:
       return {kFileNotFound, kAccessDenied, kGeneralFailure};
+    case Op::kEraseIfPresent:
+      // A missing name is no failure: only refusals and the disk remain.
+      return {kAccessDenied, kWriteProtected, kGeneralFailure};
     case Op::kRename:
       if (record.path == temp_name)
         return {kPathNotFound, kAccessDenied, kNotSameDevice, kGeneralFailure};
@@ -227,8 +264,10 @@ std::vector<int> PlausibleCodes(const OpRecord& record, std::string_view temp_na
     case Op::kCreateUnique:
       return {kPathNotFound, kTooManyOpenFiles, kAccessDenied, kDiskFull, kGeneralFailure};
     case Op::kSyncDirectory:
-    case Op::kLockCurrentDirectory:
       return {kTooManyOpenFiles, kAccessDenied, kGeneralFailure};
+    case Op::kOpenLock:
+      // Also a link, a FIFO or another user's file under the lock's name.
+      return {kTooManyOpenFiles, kAccessDenied, kDiskFull, kWriteProtected, kGeneralFailure};
   }
   return {};
 }

@@ -1,4 +1,5 @@
-// A System for fault injection: it numbers every operation that can fail,
+// A System for fault injection: it numbers every operation that can fail
+// (all but IsSameFile, IsFile, IsTerminal, Sleep and the like),
 // records each one in a trace the parent process can read, and at one chosen
 // operation gives a failure code instead of doing it, ends the process on
 // the spot as a power cut or SIGKILL would, or sends the process a signal.
@@ -22,12 +23,16 @@ enum class Op : uint8_t {
   kSize,
   kSync,
   kClose,
+  kCheckRegular,
+  kCopyAccess,
   kErase,
+  kEraseIfPresent,
   kCheckErasable,
   kRename,
   kCreateUnique,
   kSyncDirectory,
-  kLockCurrentDirectory,
+  kOpenLock,
+  kTryLock,
   kUnlock,
 };
 
@@ -94,12 +99,16 @@ class FaultSystem : public dos::SystemWrapper {
   int Size(int handle, int64_t* size) override;
   int Sync(int handle) override;
   int Close(int handle) override;
+  int CheckRegular(int handle) override;
+  int CopyAccess(int from, int to) override;
   int Erase(const std::string& path) override;
+  int EraseIfPresent(const std::string& path) override;
   int CheckErasable(const std::string& path) override;
   int Rename(const std::string& from, const std::string& to) override;
   int CreateUnique(const std::string& prefix, std::string* path, int* handle) override;
   int SyncDirectory(const std::string& path) override;
-  int LockCurrentDirectory(int* handle) override;
+  int OpenLock(const std::string& name, int* handle) override;
+  int TryLock(int handle, bool* taken) override;
   int Unlock(int handle) override;
 
  private:

@@ -55,14 +55,15 @@ class BigBoard {
   const std::string& message() const { return message_; }
 
   // What lies beside the message that is neither the message, the board's
-  // files nor the temporary file; with `copies_allowed`, also not a copy in
-  // progress.
+  // files, the temporary file nor the lock file as a run leaves it; with
+  // `copies_allowed`, also not a copy in progress.
   std::string Strays(bool copies_allowed) const {
     std::string strays;
-    const std::set<std::string> board = {"settings.txt", "Taglines.Txt", "chain.txt", "input.msg",
-                                         kTempName};
+    const std::set<std::string> board = {"settings.txt", "Taglines.Txt", "chain.txt",
+                                         "input.msg",    kTempName,      kLockName};
     for (const TempDir* dir : {work_.get(), away_.get()}) {
       if (!dir) continue;
+      strays += LockFileProblems(dir->path());
       for (const std::string& name : NamesIn(dir->path())) {
         if (board.count(name)) continue;
         if (copies_allowed && name.rfind(".Tempmsg.", 0) == 0) continue;

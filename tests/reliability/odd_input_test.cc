@@ -13,8 +13,8 @@
 
 #include "board.h"
 #include "dos/system.h"
-#include "reference_colouriser.h"
 #include "support/child_run.h"
+#include "support/reference_tagline.h"
 
 namespace reliability {
 namespace {
@@ -206,7 +206,7 @@ TEST_F(OddInputTest, TaglinesRemovedAfterTheCheckEndTheRunWithCode2) {
     in.cwd = dir_.path();
     in.args = {"input.msg", "settings.txt"};
     VanishingTaglines system(&dos::OperatingSystem());
-    Outcome r = testing_support::RunInChild(in, &system);
+    Outcome r = testing_support::RunHuemarkInChild(in, &system);
     EXPECT_TRUE(r.exited && r.status == 2) << tag_dir << ": " << Describe(r);
     EXPECT_EQ(r.out, kBanner + FailureOutput(2)) << tag_dir;
     EXPECT_EQ(Read("input.msg"), kMessage) << tag_dir;

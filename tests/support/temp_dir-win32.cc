@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 #include "support/temp_dir.h"
@@ -48,10 +47,6 @@ TempDir::TempDir(const std::string& base) {
   throw std::runtime_error("cannot make a directory under " + root);
 }
 
-TempDir::~TempDir() {
-  RemoveTree(path_);
-}
-
 void RemoveTree(const std::string& path) {
   std::error_code ignored;
   // Read-only files left by a test must not stop the clean-up.
@@ -72,30 +67,8 @@ void WriteFile(const std::string& path, std::string_view bytes, mode_t mode) {
   SetReadOnly(path, (mode & 0200) == 0);
 }
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
 bool Exists(const std::string& path) {
   return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-void MakeDir(const std::string& path) {
-  std::filesystem::create_directories(path);
-}
-
-std::map<std::string, std::string> FilesIn(const std::string& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-    if (!entry.is_regular_file()) continue;
-    std::string name = std::filesystem::relative(entry.path(), dir).generic_string();
-    files[name] = ReadFile(entry.path().string());
-  }
-  return files;
 }
 
 }  // namespace testing_support

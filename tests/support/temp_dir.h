@@ -20,6 +20,8 @@ class TempDir {
 
   const std::string& path() const { return path_; }
   std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+  // Writes `bytes` to the file `name` in the directory and gives its path.
+  std::string Write(std::string_view name, std::string_view bytes) const;
 
  private:
   std::string path_;

@@ -1,4 +1,4 @@
-#include "dos/path_rules.h"
+#include "dos/path.h"
 
 namespace dos {
 

@@ -1,10 +1,13 @@
-// A message as the post-processor writes it, and what huemark-view shows for
-// it with the default palette. Shared by the tests.
+// What the tests of huemark-view share: a message as the post-processor
+// writes it, what huemark-view shows for it with the default palette, and
+// where the built huemark-view is.
 #pragma once
 
+#include <cstdlib>
+#include <string>
 #include <string_view>
 
-namespace view::testing {
+namespace testing_support {
 
 // Every byte is followed by its colour code, so line ends come as
 // CR, code, LF; the last line has a tagline in <[...]>.
@@ -30,4 +33,11 @@ inline constexpr std::string_view kFixtureAnsi =
     "\x1b[0;37m\x1b[0;35m<\x1b[0;1;34m[\x1b[0;32mA tagline\x1b[0;1;34m]\x1b[0;35m>\n"
     "\x1b[0m";
 
-}  // namespace view::testing
+// The built huemark-view, from $HUEMARK_VIEW_BIN (ctest sets it); empty when
+// not set.
+inline std::string HuemarkViewBinary() {
+  const char* bin = std::getenv("HUEMARK_VIEW_BIN");
+  return bin == nullptr ? std::string() : std::string(bin);
+}
+
+}  // namespace testing_support

@@ -1,0 +1,52 @@
+#include "run/directory_lock.h"
+
+#include <algorithm>
+
+#include "dos/console.h"
+#include "dos/failure_code.h"
+#include "dos/io_failure.h"
+#include "dos/system.h"
+#include "run/run_state.h"
+
+namespace run {
+namespace {
+
+// The first retries come quickly, as another node's run is usually short;
+// later ones settle at a few a second.
+constexpr uint32_t kFirstPause = 1;
+constexpr uint32_t kLongestPause = 64;
+
+}  // namespace
+
+void TakeDirectoryLock() {
+  dos::System& sys = dos::Sys();
+  int lock = -1;
+  dos::Check(sys.OpenLock(kLockName, &lock));
+  uint32_t waited = 0;
+  uint32_t pause = kFirstPause;
+  for (;;) {
+    bool taken = false;
+    dos::Check(sys.TryLock(lock, &taken));
+    if (taken) break;
+    if (waited >= kLockWaitMilliseconds) {
+      dos::TextWriter& out = dos::Console();
+      out.WriteText("Another node held the working directory too long.");
+      out.WriteLine();
+      dos::IoFailure(dos::kAccessDenied);
+    }
+    uint32_t step = std::min(pause, kLockWaitMilliseconds - waited);
+    sys.Sleep(step);
+    waited += step;
+    pause = std::min(pause * 2, kLongestPause);
+  }
+  Run.DirectoryLock = lock;
+}
+
+void ReleaseDirectoryLock() {
+  if (Run.DirectoryLock < 0) return;
+  int lock = Run.DirectoryLock;
+  Run.DirectoryLock = -1;
+  dos::Check(dos::Sys().Unlock(lock));
+}
+
+}  // namespace run
