@@ -468,9 +468,16 @@ class Win32System : public System {
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
       return kAccessDenied;
-    HANDLE native = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE, OwnerOnlyAccess(), OPEN_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    // Made new when missing (with its private access; Wine gives a file
+    // opened-or-created none), else the one there opened.
+    constexpr DWORD kAccess = GENERIC_READ | GENERIC_WRITE;
+    constexpr DWORD kSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    constexpr DWORD kFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+    HANDLE native = CreateFileA(name.c_str(), kAccess, kSharing, OwnerOnlyAccess(), CREATE_NEW,
+                                kFlags, nullptr);
+    if (native == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS)
+      native =
+          CreateFileA(name.c_str(), kAccess, kSharing, nullptr, OPEN_EXISTING, kFlags, nullptr);
     if (native == INVALID_HANDLE_VALUE) return Failed(name);
     BY_HANDLE_FILE_INFORMATION info;
     int code = 0;

@@ -2,6 +2,9 @@
 // environment operations, run against the real system.
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h:
+#include <aclapi.h>
+#include <sddl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -310,6 +313,95 @@ TEST_F(Win32SystemTest, CreateNewNeverGoesThroughALink) {
   ASSERT_EQ(os.Open(other, OpenMode::kRead, &handle), 0);
   EXPECT_TRUE(os.IsSameFile(handle, link));
   os.Close(handle);
+}
+
+// The access control list of `path`: its entries' SIDs and whether it is
+// protected from the directory's inherited entries.
+struct AccessList {
+  bool protected_list = false;
+  std::vector<std::string> allowed;  // the SIDs given access, as strings
+  int entries = 0;
+};
+AccessList AccessListOf(const std::string& path) {
+  AccessList list;
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                            nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
+    return list;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  GetSecurityDescriptorControl(descriptor, &control, &revision);
+  list.protected_list = (control & SE_DACL_PROTECTED) != 0;
+  for (DWORD i = 0; dacl != nullptr && i < dacl->AceCount; ++i) {
+    void* ace = nullptr;
+    if (!GetAce(dacl, i, &ace)) continue;
+    ++list.entries;
+    auto* header = static_cast<ACE_HEADER*>(ace);
+    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+    auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+    char* text = nullptr;
+    if (ConvertSidToStringSidA(&allowed->SidStart, &text)) {
+      list.allowed.push_back(text);
+      LocalFree(text);
+    }
+  }
+  LocalFree(descriptor);
+  return list;
+}
+
+std::string CurrentUser() {
+  HANDLE token = nullptr;
+  OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+  char buffer[256];
+  DWORD size = sizeof buffer;
+  std::string user;
+  char* text = nullptr;
+  if (GetTokenInformation(token, TokenUser, buffer, size, &size) &&
+      ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text)) {
+    user = text;
+    LocalFree(text);
+  }
+  CloseHandle(token);
+  return user;
+}
+
+TEST_F(Win32SystemTest, NewFilesAndTheLockAreTheirCreatorsAlone) {
+  testing_support::ScopedChdir in(dir_.path());
+  int temp = -1, unique = -1, lock = -1;
+  std::string unique_path;
+  ASSERT_EQ(os.Open("Tempmsg.$$$", OpenMode::kCreateNew, &temp), 0);
+  ASSERT_EQ(os.CreateUnique(".Tempmsg.", &unique_path, &unique), 0);
+  ASSERT_EQ(os.OpenLock("Huemark.lck", &lock), 0);
+  std::string user = CurrentUser();
+  ASSERT_FALSE(user.empty());
+  // A file system without access lists (FAT; Wine where it cannot keep them
+  // in extended attributes) makes up a list of its own for every file.
+  PSECURITY_DESCRIPTOR probe_descriptor = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(
+      ("D:P(A;;FA;;;" + user + ")").c_str(), SDDL_REVISION_1, &probe_descriptor, nullptr));
+  SECURITY_ATTRIBUTES probe_attributes = {sizeof probe_attributes, probe_descriptor, FALSE};
+  HANDLE probe = CreateFileA("probe", GENERIC_WRITE, 0, &probe_attributes, CREATE_NEW, 0, nullptr);
+  LocalFree(probe_descriptor);
+  ASSERT_NE(probe, INVALID_HANDLE_VALUE);
+  CloseHandle(probe);
+  bool kept = AccessListOf("probe").protected_list;
+  if (!kept) {
+    os.Close(temp);
+    os.Close(unique);
+    os.Unlock(lock);
+    GTEST_SKIP() << "this file system keeps no access lists of files";
+  }
+  for (const std::string& path :
+       {std::string("Tempmsg.$$$"), unique_path, std::string("Huemark.lck")}) {
+    AccessList list = AccessListOf(path);
+    EXPECT_TRUE(list.protected_list) << path;
+    EXPECT_EQ(list.entries, 1) << path;
+    EXPECT_EQ(list.allowed, std::vector<std::string>{user}) << path;
+  }
+  os.Close(temp);
+  os.Close(unique);
+  os.Unlock(lock);
 }
 
 TEST_F(Win32SystemTest, EraseIfPresentIsNoFailureForAMissingName) {
