@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "dos/failure_code.h"
@@ -117,6 +119,36 @@ bool InformationOf(const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
   bool known = GetFileInformationByHandle(native, info);
   CloseHandle(native);
   return known;
+}
+
+// True when the file open as `native` is the directory entry `path` names,
+// not a file a link in its place leads to. Opened with the reparse point
+// flag, a Windows link is its own entry; but where the system reaches every
+// file through a POSIX symbolic link (Wine does), even that handle is the
+// file the link names, and deleting it would take that file.
+bool IsNamedEntry(HANDLE native, const std::string& path) {
+  std::string final_path(MAX_PATH + 1, '\0');
+  DWORD length = GetFinalPathNameByHandleA(native, final_path.data(),
+                                           static_cast<DWORD>(final_path.size()), 0);
+  if (length >= final_path.size()) {  // too long for the buffer: the size it takes
+    final_path.resize(length + 1);
+    length = GetFinalPathNameByHandleA(native, final_path.data(),
+                                       static_cast<DWORD>(final_path.size()), 0);
+  }
+  if (length == 0 || length >= final_path.size()) return false;
+  std::string_view entry(final_path.data(), length);
+  std::string full = FullPath(path);
+  std::string_view named(full);
+  entry.remove_prefix(entry.find_last_of("\\/") + 1);
+  named.remove_prefix(named.find_last_of("\\/") + 1);
+  if (entry.size() != named.size()) return false;
+  for (size_t i = 0; i < entry.size(); ++i) {
+    char a = entry[i], b = named[i];
+    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
+    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
+    if (a != b) return false;
+  }
+  return true;
 }
 
 // The handles behind the program's numbers: 0 and 1 are the standard
@@ -369,10 +401,23 @@ class Win32System : public System {
     return error == ERROR_SUCCESS ? 0 : Failed(error);
   }
 
+  // The entry itself goes, a link too, never the file a link names: a name
+  // that the system can only open as the file behind a link is refused.
   int Erase(const std::string& path) override {
     if (int code = CheckErasable(path)) return code;
-    if (!DeleteFileA(path.c_str())) return Failed(path);
-    return 0;
+    HANDLE native = CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (native == INVALID_HANDLE_VALUE) return Failed(path);
+    int code = 0;
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    if (!IsNamedEntry(native, path))
+      code = kAccessDenied;
+    else if (!SetFileInformationByHandle(native, FileDispositionInfo, &disposition,
+                                         sizeof disposition))
+      code = Failed(path);
+    CloseHandle(native);
+    return code;
   }
 
   int EraseIfPresent(const std::string& path) override {
@@ -475,13 +520,17 @@ class Win32System : public System {
     constexpr DWORD kFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
     HANDLE native = CreateFileA(name.c_str(), kAccess, kSharing, OwnerOnlyAccess(), CREATE_NEW,
                                 kFlags, nullptr);
-    if (native == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS)
+    if (native == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
       native =
           CreateFileA(name.c_str(), kAccess, kSharing, nullptr, OPEN_EXISTING, kFlags, nullptr);
+      // There, yet not to be opened: a link that leads nowhere.
+      if (native == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND)
+        return kAccessDenied;
+    }
     if (native == INVALID_HANDLE_VALUE) return Failed(name);
     BY_HANDLE_FILE_INFORMATION info;
     int code = 0;
-    if (GetFileType(native) != FILE_TYPE_DISK)
+    if (GetFileType(native) != FILE_TYPE_DISK || !IsNamedEntry(native, name))
       code = kAccessDenied;
     else if (!GetFileInformationByHandle(native, &info))
       code = Failed(name);
