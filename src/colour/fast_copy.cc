@@ -183,17 +183,17 @@ const char* FastCopy::CopyBlocks(const char* q, const char* end) {
         current_ = colour;
         return q;
       }
-      if (c == '|') {
+      if (c != '|') {
+        o = PutRow(o, c);
+        q += 1;
+        mask &= mask - 1;
+      } else {
         colour = TakeCode(q + 1, colour);
         o = PutEscape(o, colour);
         q += 3;
         // Clears this byte's bit and the code's two bytes' (the bits below
         // are clear already).
         mask &= ~uint64_t{7} << i;
-      } else {
-        o = PutRow(o, c);
-        q += 1;
-        mask &= mask - 1;
       }
       std::memcpy(o, q, kBlock);
     }
