@@ -95,7 +95,15 @@ class FastCopy {
   // "|" whose code is not wholly buffered.
   const char* CopyTail(const char* q, const char* end);
 
-  char* MakeRoom(char* o) { return o >= mark_ ? out_.WriteFull(o) : o; }
+  // The writer's buffer fills once in many blocks. Marked unlikely, the call
+  // is laid out of the way and the block scan's constants stay in registers
+  // from one block to the next; as a plain selection GCC loads them afresh
+  // for every block, a third more loads in the copy.
+  char* MakeRoom(char* o) {
+    if (o >= mark_) [[unlikely]]
+      return out_.WriteFull(o);
+    return o;
+  }
   char* PutRow(char* o, unsigned row) {
     std::memcpy(o, replacements_.rows[row], kStep);
     return o + replacements_.length[row];
