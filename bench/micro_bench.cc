@@ -82,18 +82,18 @@ Scratch* scratch;
 // leaves out the cost of the file system's writes.
 void CopyColourised(benchmark::State& state, const std::string& message,
                     const std::string& output) {
-  auto in = std::make_unique<dos::TextReader>();
-  auto out = std::make_unique<dos::TextWriter>();
-  in->Bind(message);
-  out->Bind(output);
+  dos::TextReader in;
+  dos::TextWriter out;
+  in.Bind(message);
+  out.Bind(output);
   const dos::ShortString line_colour("\0030");
   colour::Translator translator;
   for (auto _ : state) {
-    in->Open();
-    out->Create();
-    colour::CopyColourised(*in, *out, line_colour, translator);
-    out->Close();
-    in->Close();
+    in.Open();
+    out.Create();
+    colour::CopyColourised(in, out, line_colour, translator);
+    out.Close();
+    in.Close();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * state.range(0)));
 }

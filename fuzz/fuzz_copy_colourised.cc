@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   {
     testing_support::ScopedSystem use(&system);
-    static dos::TextReader in;
-    static dos::TextWriter out;
+    dos::TextReader in;
+    dos::TextWriter out;
     in.Bind("input.msg");
     in.Open();
     out.Bind("Tempmsg.$$$");

@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   system.files["settings.txt"] = model.text;
 
   testing_support::ScopedSystem use(&system);
-  static dos::TextReader reader;
+  dos::TextReader reader;
   reader.Bind("settings.txt");
   reader.Open();
   // Enough calls to reach the end, and a few more past it.

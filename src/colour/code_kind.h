@@ -26,10 +26,9 @@ constexpr unsigned PairOffset(char first, char second) {
 }
 inline constexpr unsigned kTwoDigitOffsets = PairOffset('2', '9') + 1;
 
-// The kind of the code of each offset below kTwoDigitOffsets, and kOtherCode
-// last for every offset past them.
-inline constexpr std::array<uint8_t, kTwoDigitOffsets + 1> kCodeKinds = [] {
-  std::array<uint8_t, kTwoDigitOffsets + 1> kinds{};  // kOtherCode
+// The kind of the code of each offset below kTwoDigitOffsets.
+inline constexpr std::array<uint8_t, kTwoDigitOffsets> kCodeKinds = [] {
+  std::array<uint8_t, kTwoDigitOffsets> kinds{};  // kOtherCode
   for (char first : {'0', '1', '2'}) {
     for (char second = '0'; second <= '9'; ++second) {
       const char text[2] = {first, second};
@@ -44,11 +43,14 @@ inline constexpr std::array<uint8_t, kTwoDigitOffsets + 1> kCodeKinds = [] {
   return kinds;
 }();
 
-// The kind of the code of `first` and `second`, the two bytes after a "|":
-// one load, whatever the bytes.
+// The kind of the code of `first` and `second`, the two bytes after a "|".
+// A branch, not a selection, so that the copy need not wait for the test
+// before it looks the kind up.
 constexpr unsigned CodeKind(char first, char second) {
   const unsigned offset = PairOffset(first, second);
-  return kCodeKinds[offset < kTwoDigitOffsets ? offset : kTwoDigitOffsets];
+  if (offset >= kTwoDigitOffsets) [[unlikely]]
+    return kOtherCode;
+  return kCodeKinds[offset];
 }
 
 }  // namespace colour

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "colour/colourise.h"
@@ -52,24 +52,24 @@ Outcome FastCopy(const std::string& message, uint64_t read_seed,
   Outcome outcome;
   {
     testing_support::ScopedSystem use(&system);
-    auto in = std::make_unique<dos::TextReader>();
-    auto out = std::make_unique<dos::TextWriter>();
-    in->Bind("message");
-    out->Bind("output");
-    in->Open();
-    out->Create();
-    out->Put(pending.data(), pending.size());
+    dos::TextReader in;
+    dos::TextWriter out;
+    in.Bind("message");
+    out.Bind("output");
+    in.Open();
+    out.Create();
+    out.Put(pending.data(), pending.size());
     colour::Translator translator = start;
-    colour::CopyColourised(*in, *out, line_colour, translator);
-    out->Close();
+    colour::CopyColourised(in, out, line_colour, translator);
+    out.Close();
     // Everything after where the copy stopped, through the reader.
     for (;;) {
-      std::string_view rest = in->Buffered();
+      std::string_view rest = in.Buffered();
       if (rest.empty()) break;
       outcome.unread.append(rest);
-      in->Skip(rest.size());
+      in.Skip(rest.size());
     }
-    in->Close();
+    in.Close();
     outcome.code_text = translator.CodeText.str();
     outcome.colour_index = translator.ColourIndex;
     outcome.escape_text = translator.EscapeText.str();

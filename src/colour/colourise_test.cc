@@ -14,8 +14,8 @@ namespace {
 std::string Colourise(const std::string& message, const std::string& line_colour = "\0030") {
   testing_support::TempDir dir;
   testing_support::WriteFile(dir / "in", message);
-  static dos::TextReader in;
-  static dos::TextWriter out;
+  dos::TextReader in;
+  dos::TextWriter out;
   in.Bind(dir / "in");
   in.Open();
   out.Bind(dir / "out");

@@ -95,7 +95,15 @@ class FastCopy {
   // "|" whose code is not wholly buffered.
   const char* CopyTail(const char* q, const char* end);
 
-  char* MakeRoom(char* o) { return o >= mark_ ? out_.WriteFull(o) : o; }
+  // The writer's buffer fills once in many blocks. Marked unlikely, the call
+  // is laid out of the way and the block scan's constants stay in registers
+  // from one block to the next; as a plain selection GCC loads them afresh
+  // for every block, a third more loads in the copy.
+  char* MakeRoom(char* o) {
+    if (o >= mark_) [[unlikely]]
+      return out_.WriteFull(o);
+    return o;
+  }
   char* PutRow(char* o, unsigned row) {
     std::memcpy(o, replacements_.rows[row], kStep);
     return o + replacements_.length[row];
@@ -183,17 +191,17 @@ const char* FastCopy::CopyBlocks(const char* q, const char* end) {
         current_ = colour;
         return q;
       }
-      if (c == '|') {
+      if (c != '|') {
+        o = PutRow(o, c);
+        q += 1;
+        mask &= mask - 1;
+      } else {
         colour = TakeCode(q + 1, colour);
         o = PutEscape(o, colour);
         q += 3;
         // Clears this byte's bit and the code's two bytes' (the bits below
         // are clear already).
         mask &= ~uint64_t{7} << i;
-      } else {
-        o = PutRow(o, c);
-        q += 1;
-        mask &= mask - 1;
       }
       std::memcpy(o, q, kBlock);
     }

@@ -85,7 +85,7 @@ TEST(IoFailure, BytesBufferedForADiskFileAreNotWrittenOut) {
   TempDir dir;
   std::string path = dir / "out.txt";
   auto outcome = RunCodeInChild([&] {
-    static TextWriter file;
+    TextWriter file;
     file.Bind(path);
     file.Create();
     file.WriteText("never reaches the disk");

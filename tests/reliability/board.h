@@ -2,7 +2,6 @@
 // to colourise, and a look at which files a run left where.
 #pragma once
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,7 +10,6 @@
 #include <map>
 #include <random>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -28,6 +26,7 @@ using testing_support::FailureOutput;
 using testing_support::Invocation;
 using testing_support::kBanner;
 using testing_support::Outcome;
+using testing_support::ReadFile;
 using testing_support::TempDir;
 using testing_support::Thanks;
 
@@ -98,24 +97,6 @@ inline std::string ProseMessage(size_t size, uint32_t seed) {
   }
   text.resize(size);
   return text;
-}
-
-// The whole file, read straight into a string.
-inline std::string ReadAll(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw std::runtime_error("cannot read " + path);
-  struct stat st;
-  fstat(fd, &st);
-  std::string bytes(static_cast<size_t>(st.st_size), '\0');
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = read(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  close(fd);
-  bytes.resize(done);
-  return bytes;
 }
 
 inline bool SameFilesystem(const std::string& a, const std::string& b) {

@@ -73,7 +73,7 @@ TEST_F(ConcurrencyTest, EightRunsAtOnceEachGetTheirOwnMessageBack) {
     const Outcome& r = outcomes[i];
     EXPECT_TRUE(r.exited && r.status == 0) << names[i] << ": " << Describe(r);
     EXPECT_EQ(r.out, kBanner + Thanks("Node Caller")) << names[i];
-    std::string now = ReadAll(dir_ / names[i]);
+    std::string now = ReadFile(dir_ / names[i]);
     EXPECT_TRUE(now == Expected(messages[i]))
         << names[i] << " holds " << now.size() << " bytes, not its own colourised text";
   }
@@ -96,11 +96,11 @@ TEST_F(ConcurrencyTest, ARunWaitsForTheDirectoryLockBeforeTouchingTheTemporaryFi
   // started on the temporary file.
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_FALSE(testing_support::Exists(dir_ / kTempName));
-  EXPECT_EQ(ReadAll(dir_ / "input.msg"), message);
+  EXPECT_EQ(ReadFile(dir_ / "input.msg"), message);
   close(lock);
   node.join();
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
-  EXPECT_EQ(ReadAll(dir_ / "input.msg"), Expected(message));
+  EXPECT_EQ(ReadFile(dir_ / "input.msg"), Expected(message));
 }
 
 TEST_F(ConcurrencyTest, ANodeWaitingForTheLockStillEndsAtABreakWithNothingTouched) {
@@ -123,7 +123,7 @@ TEST_F(ConcurrencyTest, ANodeWaitingForTheLockStillEndsAtABreakWithNothingTouche
       // It had not even set up its handlers.
       EXPECT_EQ(r.term_signal, signal) << Describe(r);
     }
-    EXPECT_EQ(ReadAll(dir_ / "input.msg"), message) << strsignal(signal);
+    EXPECT_EQ(ReadFile(dir_ / "input.msg"), message) << strsignal(signal);
     EXPECT_FALSE(testing_support::Exists(dir_ / kTempName)) << strsignal(signal);
   }
   close(lock);
@@ -215,10 +215,10 @@ TEST_F(ConcurrencyTest, ARunStoppedForMissingTaglinesLetsTheNextNodeOnWhileItWai
   in.timeout = std::chrono::seconds(30);
   Outcome r = testing_support::RunBinary(HUEMARK_BINARY, in);
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
-  EXPECT_EQ(ReadAll(dir_ / "input.msg"), Expected("second"));
+  EXPECT_EQ(ReadFile(dir_ / "input.msg"), Expected("second"));
   node1.Type("\r\n");
   EXPECT_EQ(node1.Wait(), 3);
-  EXPECT_EQ(ReadAll(dir_ / "node1/input.msg"), "first");
+  EXPECT_EQ(ReadFile(dir_ / "node1/input.msg"), "first");
 }
 
 TEST_F(ConcurrencyTest, ANodeWaitingForItsSettingsAtTheKeyboardHoldsNoOtherNodeUp) {
@@ -239,14 +239,14 @@ TEST_F(ConcurrencyTest, ANodeWaitingForItsSettingsAtTheKeyboardHoldsNoOtherNodeU
   Outcome r = testing_support::RunBinary(HUEMARK_BINARY, in);
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
   EXPECT_EQ(r.out, kBanner + Thanks("Node Caller"));
-  EXPECT_EQ(ReadAll(dir_ / "input.msg"), Expected("second"));
-  EXPECT_EQ(ReadAll(dir_ / "node1/input.msg"), "first");
+  EXPECT_EQ(ReadFile(dir_ / "input.msg"), Expected("second"));
+  EXPECT_EQ(ReadFile(dir_ / "node1/input.msg"), "first");
   EXPECT_FALSE(testing_support::Exists(dir_ / kTempName));
   // Then the settings come, and node 1 finishes too.
   node1.Type("2\r\n6\r\n.\r\n");
   EXPECT_TRUE(node1.ReadUntil(Thanks("Node Caller")));
   EXPECT_EQ(node1.Wait(), 0);
-  EXPECT_EQ(ReadAll(dir_ / "node1/input.msg"), Expected("first"));
+  EXPECT_EQ(ReadFile(dir_ / "node1/input.msg"), Expected("first"));
   EXPECT_EQ(StrayFiles(dir_.path(), {"settings.txt", "Taglines.Txt", "chain.txt", kLockName,
                                      "input.msg", "node1/input.msg"}),
             "");

@@ -83,7 +83,7 @@ enum class Holds { kOriginal, kComplete, kOther };
 
 Holds MessageHolds(const std::string& path) {
   if (!testing_support::Exists(path)) return Holds::kOther;
-  std::string now = ReadAll(path);
+  std::string now = ReadFile(path);
   if (now == BigMessage()) return Holds::kOriginal;
   if (now == BigColourised()) return Holds::kComplete;
   return Holds::kOther;

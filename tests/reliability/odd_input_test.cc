@@ -34,7 +34,7 @@ class OddInputTest : public ::testing::Test {
   void Write(const std::string& name, const std::string& bytes) {
     testing_support::WriteFile(dir_ / name, bytes);
   }
-  std::string Read(const std::string& name) const { return ReadAll(dir_ / name); }
+  std::string Read(const std::string& name) const { return ReadFile(dir_ / name); }
   bool Has(const std::string& name) const { return testing_support::Exists(dir_ / name); }
 
   Outcome Huemark(std::vector<std::string> args) const {
@@ -321,10 +321,10 @@ TEST(FullDisk, NoRoomForTheCopyBesideAMessageOnAnotherFilesystemLeavesItAlone) {
   Outcome r = testing_support::RunBinary(HUEMARK_BINARY, in);
   EXPECT_TRUE(r.exited && r.status == 101) << Describe(r);
   EXPECT_EQ(r.out, kBanner + FailureOutput(101));
-  EXPECT_TRUE(ReadAll(disk / "input.msg") == original) << "the message was changed";
+  EXPECT_TRUE(ReadFile(disk / "input.msg") == original) << "the message was changed";
   EXPECT_EQ(NamesIn(disk.path()), std::set<std::string>{"input.msg"});
   // The colourised text is kept in the temporary file.
-  EXPECT_TRUE(ReadAll(work / kTempName) ==
+  EXPECT_TRUE(ReadFile(work / kTempName) ==
               ColourisedWithTagline(original, "\0037", "\0033", kTagline));
 }
 
