@@ -1,5 +1,5 @@
 # What `cmake --install` puts beside the program, and the Debian package
-# that `cpack -G DEB` makes of it. Included from the top-level CMakeLists.txt;
+# that `cpack -G DEB` makes of it (on Windows the ZIP below). Included from the top-level CMakeLists.txt;
 # it works wherever it is included after project(), because the packaging
 # settings are filled in when the top-level directory has been read.
 #
@@ -13,36 +13,63 @@ include_guard(GLOBAL)
 
 get_filename_component(HUEMARK_TOP_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
-set(HUEMARK_MAN_DIR "share/man/man1" CACHE STRING "Where the man page goes, under the prefix")
-set(HUEMARK_DOC_DIR "share/doc/huemark" CACHE STRING "Where README.md and the examples go, under the prefix")
-
-# The man page, compressed at build time the way Debian keeps man pages
-# (gzip -9n: no name or time stamp inside, so the same page gives the same
-# bytes). Without gzip the plain page is installed; man reads either.
-set(_huemark_man_source "${HUEMARK_TOP_DIR}/doc/huemark.1")
-find_program(HUEMARK_GZIP gzip)
-mark_as_advanced(HUEMARK_GZIP)
-if(HUEMARK_GZIP)
-  set(_huemark_man_plain "${PROJECT_BINARY_DIR}/doc/huemark.1")
-  set(_huemark_man_page "${_huemark_man_plain}.gz")
-  add_custom_command(
-    OUTPUT "${_huemark_man_page}"
-    COMMAND "${CMAKE_COMMAND}" -E make_directory "${PROJECT_BINARY_DIR}/doc"
-    COMMAND "${CMAKE_COMMAND}" -E copy "${_huemark_man_source}" "${_huemark_man_plain}"
-    COMMAND "${HUEMARK_GZIP}" -9 -n -f "${_huemark_man_plain}"
-    DEPENDS "${_huemark_man_source}"
-    COMMENT "Compressing the man page huemark(1)"
-    VERBATIM)
-  add_custom_target(huemark_man_page ALL DEPENDS "${_huemark_man_page}")
+if(WIN32)
+  # The Windows ZIP (`cpack -G ZIP`, huemark-<version>-win64.zip) holds one
+  # folder of the same name:
+  #   huemark.exe, huemark-view.exe, README.md, huemark.txt (the man page as
+  #   text with CR LF line ends), example/ (the example board)
+  set(HUEMARK_DOC_DIR ".")
+  set(HUEMARK_EXAMPLE_DIR "example")
+  find_program(HUEMARK_GROFF groff)
+  mark_as_advanced(HUEMARK_GROFF)
+  if(HUEMARK_GROFF)
+    set(_huemark_man_text "${PROJECT_BINARY_DIR}/doc/huemark.txt")
+    add_custom_command(
+      OUTPUT "${_huemark_man_text}"
+      COMMAND "${CMAKE_COMMAND}" -E make_directory "${PROJECT_BINARY_DIR}/doc"
+      COMMAND sh -c "\"$0\" -man -Tascii -P-cbou \"$1\" | sed 's/$/\\r/' > \"$2\""
+        "${HUEMARK_GROFF}" "${HUEMARK_TOP_DIR}/doc/huemark.1" "${_huemark_man_text}"
+      DEPENDS "${HUEMARK_TOP_DIR}/doc/huemark.1"
+      COMMENT "Writing the man page huemark(1) as text"
+      VERBATIM)
+    add_custom_target(huemark_man_text ALL DEPENDS "${_huemark_man_text}")
+    install(FILES "${_huemark_man_text}" DESTINATION "${HUEMARK_DOC_DIR}")
+  else()
+    message(WARNING "groff not found (Debian: groff-base): the man page is left out of the ZIP")
+  endif()
 else()
-  message(STATUS "gzip not found: the man page is installed uncompressed")
-  set(_huemark_man_page "${_huemark_man_source}")
+  set(HUEMARK_MAN_DIR "share/man/man1" CACHE STRING "Where the man page goes, under the prefix")
+  set(HUEMARK_DOC_DIR "share/doc/huemark" CACHE STRING "Where README.md and the examples go, under the prefix")
+  set(HUEMARK_EXAMPLE_DIR "${HUEMARK_DOC_DIR}/examples")
+
+  # The man page, compressed at build time the way Debian keeps man pages
+  # (gzip -9n: no name or time stamp inside, so the same page gives the same
+  # bytes). Without gzip the plain page is installed; man reads either.
+  set(_huemark_man_source "${HUEMARK_TOP_DIR}/doc/huemark.1")
+  find_program(HUEMARK_GZIP gzip)
+  mark_as_advanced(HUEMARK_GZIP)
+  if(HUEMARK_GZIP)
+    set(_huemark_man_plain "${PROJECT_BINARY_DIR}/doc/huemark.1")
+    set(_huemark_man_page "${_huemark_man_plain}.gz")
+    add_custom_command(
+      OUTPUT "${_huemark_man_page}"
+      COMMAND "${CMAKE_COMMAND}" -E make_directory "${PROJECT_BINARY_DIR}/doc"
+      COMMAND "${CMAKE_COMMAND}" -E copy "${_huemark_man_source}" "${_huemark_man_plain}"
+      COMMAND "${HUEMARK_GZIP}" -9 -n -f "${_huemark_man_plain}"
+      DEPENDS "${_huemark_man_source}"
+      COMMENT "Compressing the man page huemark(1)"
+      VERBATIM)
+    add_custom_target(huemark_man_page ALL DEPENDS "${_huemark_man_page}")
+  else()
+    message(STATUS "gzip not found: the man page is installed uncompressed")
+    set(_huemark_man_page "${_huemark_man_source}")
+  endif()
+  install(FILES "${_huemark_man_page}" DESTINATION "${HUEMARK_MAN_DIR}")
 endif()
-install(FILES "${_huemark_man_page}" DESTINATION "${HUEMARK_MAN_DIR}")
 
 install(FILES "${HUEMARK_TOP_DIR}/README.md" DESTINATION "${HUEMARK_DOC_DIR}")
 # The example board keeps its bytes (CR LF line ends) as they are.
-install(DIRECTORY "${HUEMARK_TOP_DIR}/example/" DESTINATION "${HUEMARK_DOC_DIR}/examples")
+install(DIRECTORY "${HUEMARK_TOP_DIR}/example/" DESTINATION "${HUEMARK_EXAMPLE_DIR}")
 
 # --- The Debian package ----------------------------------------------------
 
@@ -51,7 +78,12 @@ set(CPACK_PACKAGE_VENDOR "Huemark developers")
 set(CPACK_PACKAGE_CONTACT "Huemark developers <huemark@localhost>")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "colours the messages callers post on a bulletin board")
-set(CPACK_GENERATOR "DEB")
+if(WIN32)
+  set(CPACK_GENERATOR "ZIP")
+  set(CPACK_PACKAGE_FILE_NAME "huemark-${PROJECT_VERSION}-win64")
+else()
+  set(CPACK_GENERATOR "DEB")
+endif()
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_PACKAGE_NAME "huemark")

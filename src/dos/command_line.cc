@@ -29,7 +29,23 @@ void SetCommandLine(int argc, const char* const* argv) {
     if (i > 1) tail += ' ';
     tail += argv[i];
   }
+  SetCommandTail(tail);
+}
+
+void SetCommandTail(std::string_view tail) {
   words = SplitCommandTail(tail);
+}
+
+std::string_view CommandTailOf(std::string_view command_line) {
+  size_t end;
+  if (!command_line.empty() && command_line[0] == '"') {
+    end = command_line.find('"', 1);
+    end = end == std::string_view::npos ? command_line.size() : end + 1;
+  } else {
+    end = command_line.find_first_of(" \t");
+    if (end == std::string_view::npos) end = command_line.size();
+  }
+  return command_line.substr(end);
 }
 
 const std::string& CommandArgument(int n) {

@@ -92,5 +92,33 @@ TEST(CommandArgument, ProgramNameIsNeverAWord) {
   EXPECT_EQ(CommandArgument(1), "");
 }
 
+// A Windows command line holds the program's name too; the tail is what
+// follows it, quotes and all.
+TEST(CommandTailOf, TakesTheProgramNameOff) {
+  struct Case {
+    const char* what;
+    std::string line;
+    std::string tail;
+  } cases[] = {
+      {"a plain name", "huemark.exe C:\\BBS\\input.msg x.ini", " C:\\BBS\\input.msg x.ini"},
+      {"a quoted name with a blank", "\"C:\\Program Files\\huemark.exe\" input.msg", " input.msg"},
+      {"a quoted name runs to its closing quote", "\"C:\\a\"b.exe c", "b.exe c"},
+      {"a tab ends a plain name", "huemark\tinput.msg", "\tinput.msg"},
+      {"the name alone", "huemark.exe", ""},
+      {"an unclosed quote takes the whole line", "\"huemark.exe input.msg", ""},
+      {"an empty line", "", ""},
+      {"quotes in the tail are kept", "huemark \"my msg\" 'x'", " \"my msg\" 'x'"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CommandTailOf(c.line), c.tail) << c.what;
+}
+
+TEST(CommandArgument, FromACommandTailQuotesAreWordBytes) {
+  SetCommandTail(CommandTailOf("\"C:\\BBS\\huemark.exe\"  \"C:\\My Board\\input.msg\" set.ini"));
+  EXPECT_EQ(CommandArgument(1), "\"C:\\My");
+  EXPECT_EQ(CommandArgument(2), "Board\\input.msg\"");
+  EXPECT_EQ(CommandArgument(3), "set.ini");
+  EXPECT_EQ(CommandArgument(4), "");
+}
+
 }  // namespace
 }  // namespace dos

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include <string>
 #include <vector>
@@ -102,10 +105,23 @@ TEST(GetEnvValue, ReadsTheSystemsEnvironment) {
   EXPECT_EQ(GetEnvValue("HOME").str(), "");
 }
 
+#ifdef _WIN32
+void SetTestValue(const char* value) {
+  SetEnvironmentVariableA("HUEMARK_DOS_TEST_VALUE", value);
+}
+#else
+void SetTestValue(const char* value) {
+  if (value)
+    setenv("HUEMARK_DOS_TEST_VALUE", value, 1);
+  else
+    unsetenv("HUEMARK_DOS_TEST_VALUE");
+}
+#endif
+
 TEST(GetEnvValue, ReadsTheProcessEnvironment) {
-  ASSERT_EQ(setenv("HUEMARK_DOS_TEST_VALUE", "seen here", 1), 0);
+  SetTestValue("seen here");
   EXPECT_EQ(GetEnvValue("huemark_dos_test_value").str(), "seen here");
-  unsetenv("HUEMARK_DOS_TEST_VALUE");
+  SetTestValue(nullptr);
   EXPECT_EQ(GetEnvValue("huemark_dos_test_value").str(), "");
 }
 

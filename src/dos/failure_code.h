@@ -19,9 +19,10 @@ enum FailureCode : int {
   kGeneralFailure = 162,
 };
 
-// The code for the system error `error` (an errno value) met while working
-// on `path`; a missing file is told apart from a missing directory by
-// looking at the directory that should hold it.
+// The code for the system error `error` (an errno value on POSIX, a
+// GetLastError value on Windows) met while working on `path`. On POSIX a
+// missing file is told apart from a missing directory by looking at the
+// directory that should hold it; Windows tells them apart itself.
 int FailureCodeFromError(int error, const std::string& path = {});
 
 }  // namespace dos

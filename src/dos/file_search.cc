@@ -1,32 +1,78 @@
 #include "dos/file_search.h"
 
+#include <algorithm>
+
 #include "dos/system.h"
 
 namespace dos {
+namespace {
 
-std::vector<std::string> SearchCandidates(std::string_view file_name, std::string_view dir_list) {
+char FoldCase(char byte) {
+  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+  return true;
+}
+
+// True when `path` names a file, or else another spelling of it does: a
+// file in the same directory whose name differs from path's only in case,
+// the first of them in byte order. `found` is then the name that does.
+bool FindFile(const std::string& path, const PathRules& rules, std::string* found) {
+  if (Sys().IsFile(path)) {
+    *found = path;
+    return true;
+  }
+  size_t dir_length = rules.DirectoryLength(path);
+  std::string_view name = std::string_view(path).substr(dir_length);
+  if (name.empty()) return false;
+  std::string dir = path.substr(0, dir_length);
+  std::vector<std::string> entries;
+  if (Sys().ListDirectory(dir, &entries) != 0) return false;
+  std::vector<std::string> matches;
+  for (std::string& entry : entries)
+    if (entry != name && SameNameIgnoringCase(entry, name)) matches.push_back(std::move(entry));
+  std::sort(matches.begin(), matches.end());
+  for (const std::string& match : matches) {
+    if (Sys().IsFile(dir + match)) {
+      *found = dir + match;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> SearchCandidates(std::string_view file_name, std::string_view dir_list,
+                                          const PathRules& rules) {
   std::vector<std::string> candidates;
   if (dir_list.empty()) return candidates;
   size_t start = 0;
   for (;;) {
-    size_t colon = dir_list.find(':', start);
+    size_t end = dir_list.find(rules.list_separator, start);
     std::string_view entry = dir_list.substr(
-        start, colon == std::string_view::npos ? std::string_view::npos : colon - start);
+        start, end == std::string_view::npos ? std::string_view::npos : end - start);
     std::string candidate(entry);
-    if (candidate.empty() || candidate.back() != '/') candidate += '/';
+    if (candidate.empty() || rules.entry_ends.find(candidate.back()) == std::string_view::npos)
+      candidate += rules.separator;
     candidate += file_name;
     candidates.push_back(std::move(candidate));
-    if (colon == std::string_view::npos) break;
-    start = colon + 1;
+    if (end == std::string_view::npos) break;
+    start = end + 1;
   }
   return candidates;
 }
 
 std::string SearchFile(std::string_view file_name, std::string_view dir_list) {
-  std::string name(file_name);
-  if (Sys().IsFile(name)) return name;
-  for (std::string& candidate : SearchCandidates(file_name, dir_list))
-    if (Sys().IsFile(candidate)) return candidate;
+  const PathRules& rules = PlatformPaths();
+  std::string found;
+  if (FindFile(std::string(file_name), rules, &found)) return found;
+  for (const std::string& candidate : SearchCandidates(file_name, dir_list, rules))
+    if (FindFile(candidate, rules, &found)) return found;
   return {};
 }
 

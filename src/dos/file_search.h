@@ -1,20 +1,28 @@
 // Looks for a file: the name as it is first (a plain name is looked up in
-// the current directory), then in each directory of a ':'-separated list,
-// left to right. Only existence is tested; nothing is opened.
+// the current directory), then in each directory of a list, left to right.
+// Only existence is tested; nothing is opened.
 #pragma once
 
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dos/path.h"
+
 namespace dos {
 
-// The names tried after the name itself, in order: each entry, a '/' unless
-// it already ends in one, then the name. An empty entry gives "/" + name.
-std::vector<std::string> SearchCandidates(std::string_view file_name, std::string_view dir_list);
+// The names tried after the name itself, in order: each entry of the list
+// (split at the rules' list separator), a separator unless the entry
+// already ends in one (or, on Windows, in a drive's ":"), then the name. An
+// empty entry gives the separator + name: the root.
+std::vector<std::string> SearchCandidates(std::string_view file_name, std::string_view dir_list,
+                                          const PathRules& rules = PlatformPaths());
 
-// The first name that exists and is not a directory, spelled as tried, or
-// empty when none does.
+// The first name tried that exists and is not a directory, or empty when
+// none does. A name whose exact spelling is not there matches a file of
+// that name in its directory without regard to ASCII case (the first in
+// byte order when several do), as DOS would find it; the result is then
+// spelled as that file is.
 std::string SearchFile(std::string_view file_name, std::string_view dir_list);
 
 }  // namespace dos

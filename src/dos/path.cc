@@ -2,15 +2,19 @@
 
 namespace dos {
 
-std::string DirectoryOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : path.substr(0, slash);
+std::string DirectoryOf(const std::string& path, const PathRules& rules) {
+  std::string prefix = DirectoryPrefixOf(path, rules);
+  if (prefix.empty()) return ".";
+  // A drive alone, "D:", is the drive's current directory; the root, alone
+  // or behind a drive, keeps its separator.
+  size_t drive = rules.drives && prefix.size() >= 2 && prefix[1] == ':' ? 2 : 0;
+  if (prefix.size() == drive || prefix.size() == drive + 1) return prefix;
+  prefix.pop_back();
+  return prefix;
 }
 
-std::string DirectoryPrefixOf(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+std::string DirectoryPrefixOf(const std::string& path, const PathRules& rules) {
+  return path.substr(0, rules.DirectoryLength(path));
 }
 
 }  // namespace dos

@@ -3,9 +3,10 @@
 
 namespace dos {
 
-// Makes sure handles 0, 1 and 2 are open (on the null device when the host
-// gave none), so that no file the run opens can take the place of standard
-// output and receive the console texts.
+// Makes sure the standard input, output and error handles are open (on the
+// null device when the host gave none: handles 0, 1 and 2 on POSIX, the
+// process's standard handles on Windows), so that no file the run opens
+// can take the place of standard output and receive the console texts.
 void ReserveStandardHandles();
 
 }  // namespace dos

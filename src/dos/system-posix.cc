@@ -1,4 +1,5 @@
 // The operating system's own System, for POSIX systems.
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -243,6 +244,21 @@ class PosixSystem : public System {
   bool IsFile(const std::string& path) override {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  }
+
+  int ListDirectory(const std::string& dir, std::vector<std::string>* names) override {
+    names->clear();
+    DIR* stream = opendir(dir.empty() ? "." : dir.c_str());
+    if (stream == nullptr) return errno == ENOENT || errno == ENOTDIR ? 0 : Failed(dir);
+    errno = 0;
+    while (const struct dirent* entry = readdir(stream)) {
+      std::string name = entry->d_name;
+      if (name != "." && name != "..") names->push_back(std::move(name));
+      errno = 0;
+    }
+    int code = errno != 0 ? Failed(dir) : 0;
+    closedir(stream);
+    return code;
   }
 
   bool IsTerminal(int handle) override { return isatty(handle) == 1; }

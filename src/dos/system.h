@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace dos {
 
@@ -100,6 +101,11 @@ class System {
 
   // True when the name exists and is not a directory.
   virtual bool IsFile(const std::string& path) = 0;
+  // The names in a directory (not "." and ".."), in no particular order.
+  // `dir` is the directory as it begins a path: "" for the current
+  // directory, else ending in its separator ("a/b/", "/") or, on Windows,
+  // a drive ("D:"). A directory that does not exist has no names.
+  virtual int ListDirectory(const std::string& dir, std::vector<std::string>* names) = 0;
   virtual bool IsTerminal(int handle) = 0;
 
   // The process environment as "NAME=value" entries in stored order,
@@ -164,6 +170,9 @@ class SystemWrapper : public System {
   int Unlock(int handle) override { return target_->Unlock(handle); }
   void Sleep(uint32_t milliseconds) override { target_->Sleep(milliseconds); }
   bool IsFile(const std::string& path) override { return target_->IsFile(path); }
+  int ListDirectory(const std::string& dir, std::vector<std::string>* names) override {
+    return target_->ListDirectory(dir, names);
+  }
   bool IsTerminal(int handle) override { return target_->IsTerminal(handle); }
   const char* const* Environment() override { return target_->Environment(); }
   uint64_t ClockNanoseconds() override { return target_->ClockNanoseconds(); }

@@ -5,6 +5,7 @@
 #include "dos/console.h"
 #include "dos/failure_code.h"
 #include "dos/io_failure.h"
+#include "dos/keyboard.h"
 #include "dos/system.h"
 
 namespace dos {
@@ -19,7 +20,7 @@ void TextReader::Open() {
     handle_ = kStdIn;
     is_stdin_ = true;
     buffer_ = &stdin_buffer;
-    buffer_->keyboard = Sys().IsTerminal(kStdIn);
+    buffer_->keyboard = KeyboardEnterIsLf() && Sys().IsTerminal(kStdIn);
     return;
   }
   int handle = -1;

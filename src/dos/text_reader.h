@@ -24,7 +24,7 @@ class TextReader {
     // A line ended in the last byte read with a CR; an LF that comes first
     // in the next fill belongs to that line end.
     bool skip_lf = false;
-    // Standard input is a terminal: its line discipline turns the Enter
+    // Standard input is a POSIX terminal: its line discipline turns the Enter
     // key's CR into LF, which is turned back here, so that Enter ends a
     // line at the keyboard as it always has on the board.
     bool keyboard = false;

@@ -6,6 +6,6 @@
 int main(int argc, char** argv) {
   dos::ReserveStandardHandles();
   dos::InstallBreakHandlers();
-  dos::SetCommandLine(argc, argv);
+  dos::TakeCommandLine(argc, argv);
   run::RunProgram();
 }

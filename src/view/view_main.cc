@@ -8,6 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+#endif
+
 #include "view/cli.h"
 #include "view/palette.h"
 #include "view/render_ansi.h"
@@ -34,9 +40,23 @@ bool ReadFile(const std::string& path, std::string& out) {
   return ReadAll(in, out);
 }
 
+// Messages are bytes: standard input and output pass them unchanged, byte
+// 26 and lone LFs included. On Windows that takes binary mode, and a
+// console shows the escapes only with its ANSI processing on.
+void SetStandardHandles() {
+#ifdef _WIN32
+  _setmode(_fileno(stdin), _O_BINARY);
+  _setmode(_fileno(stdout), _O_BINARY);
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD mode = 0;
+  if (GetConsoleMode(out, &mode)) SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  SetStandardHandles();
   std::vector<std::string_view> args(argv + 1, argv + argc);
   view::ParsedArgs parsed = view::ParseArgs(args);
   if (!parsed.options) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "dos/failure_code.h"
+#include "dos/path.h"
 
 namespace testing_support {
 
@@ -67,6 +68,15 @@ int MemorySystem::Close(int handle) {
 
 bool MemorySystem::IsFile(const std::string& path) {
   return existing.count(path) > 0;
+}
+
+int MemorySystem::ListDirectory(const std::string& dir, std::vector<std::string>* names) {
+  names->clear();
+  for (const std::string& path : existing) {
+    if (path.size() > dir.size() && dos::DirectoryPrefixOf(path) == dir)
+      names->push_back(path.substr(dir.size()));
+  }
+  return 0;
 }
 
 void MemorySystem::Exit(int status) {

@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "dos/system.h"
 
@@ -44,6 +45,9 @@ class MemorySystem : public dos::SystemWrapper {
   int Size(int handle, int64_t* size) override;
   int Close(int handle) override;
   bool IsFile(const std::string& path) override;
+  // The names of `existing` whose directory part is `dir`: a search's look
+  // at other spellings of a name stays in memory too.
+  int ListDirectory(const std::string& dir, std::vector<std::string>* names) override;
   void Exit(int status) override;
 
  private:

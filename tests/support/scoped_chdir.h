@@ -1,29 +1,29 @@
 // Makes a directory the current one for a scope.
 #pragma once
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <stdexcept>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace testing_support {
 
 class ScopedChdir {
  public:
-  explicit ScopedChdir(const std::string& dir) : saved_(open(".", O_RDONLY | O_DIRECTORY)) {
-    if (saved_ < 0 || chdir(dir.c_str()) != 0) throw std::runtime_error("chdir " + dir);
+  // Throws when the directory cannot be made the current one.
+  explicit ScopedChdir(const std::string& dir) : saved_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir);
   }
   ~ScopedChdir() {
-    if (fchdir(saved_) != 0) std::perror("fchdir");
-    close(saved_);
+    std::error_code error;
+    std::filesystem::current_path(saved_, error);
+    if (error) std::fprintf(stderr, "cannot go back to %s\n", saved_.string().c_str());
   }
   ScopedChdir(const ScopedChdir&) = delete;
   ScopedChdir& operator=(const ScopedChdir&) = delete;
 
  private:
-  int saved_;
+  std::filesystem::path saved_;
 };
 
 }  // namespace testing_support

@@ -1,27 +1,13 @@
+// What the scratch directories and file helpers share on every platform;
+// temp_dir-posix.cc and temp_dir-win32.cc make, write, test and remove.
 #include "support/temp_dir.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 namespace testing_support {
-
-TempDir::TempDir(const std::string& base) {
-  std::string root = base;
-  if (root.empty()) {
-    const char* tmp = std::getenv("TMPDIR");
-    root = tmp && *tmp ? tmp : "/tmp";
-  }
-  std::string name = root + "/huemark-test-XXXXXX";
-  if (!mkdtemp(name.data())) throw std::runtime_error("mkdtemp under " + root);
-  path_ = name;
-}
 
 TempDir::~TempDir() {
   RemoveTree(path_);
@@ -33,39 +19,12 @@ std::string TempDir::Write(std::string_view name, std::string_view bytes) const 
   return path;
 }
 
-void RemoveTree(const std::string& path) {
-  std::error_code ignored;
-  // Read-only files and directories left by a test must not stop the clean-up.
-  // A link is left alone: chmod would change the file it names, which may
-  // be anything (/dev/null, say).
-  for (auto it = std::filesystem::recursive_directory_iterator(path, ignored);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
-    if (it->is_symlink(ignored)) continue;
-    chmod(it->path().c_str(), it->is_directory(ignored) ? 0755 : 0644);
-  }
-  std::filesystem::remove_all(path, ignored);
-}
-
-void WriteFile(const std::string& path, std::string_view bytes, mode_t mode) {
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw std::runtime_error("cannot write " + path);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  chmod(path.c_str(), mode);
-}
-
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);
   std::ostringstream all;
   all << in.rdbuf();
   return all.str();
-}
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
 }
 
 void MakeDir(const std::string& path) {
@@ -76,7 +35,8 @@ std::map<std::string, std::string> FilesIn(const std::string& dir) {
   std::map<std::string, std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
     if (!entry.is_regular_file()) continue;
-    files[std::filesystem::relative(entry.path(), dir).string()] = ReadFile(entry.path().string());
+    std::string name = std::filesystem::relative(entry.path(), dir).generic_string();
+    files[name] = ReadFile(entry.path().string());
   }
   return files;
 }

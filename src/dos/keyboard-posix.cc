@@ -1,0 +1,9 @@
+#include "dos/keyboard.h"
+
+namespace dos {
+
+bool KeyboardEnterIsLf() {
+  return true;
+}
+
+}  // namespace dos

@@ -1,0 +1,44 @@
+// The directory listing of the operating system's own System.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "dos/path.h"
+#include "dos/system.h"
+#include "support/temp_dir.h"
+
+namespace dos {
+namespace {
+
+using Names = std::vector<std::string>;
+
+Names Sorted(Names names) {
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ListDirectory, GivesEveryNameButDotAndDotDot) {
+  testing_support::TempDir dir;
+  testing_support::WriteFile(dir / "b.txt", "x");
+  testing_support::WriteFile(dir / "A.TXT", "x");
+  testing_support::MakeDir(dir / "sub");
+  testing_support::WriteFile(dir / "sub/inner.txt", "x");
+  Names names;
+  ASSERT_EQ(OperatingSystem().ListDirectory(dir.path() + PlatformPaths().separator, &names), 0);
+  EXPECT_EQ(Sorted(names), (Names{"A.TXT", "b.txt", "sub"}));
+  ASSERT_EQ(OperatingSystem().ListDirectory(dir / "sub" + PlatformPaths().separator, &names), 0);
+  EXPECT_EQ(names, Names{"inner.txt"});
+}
+
+TEST(ListDirectory, ADirectoryThatIsNotThereHasNoNames) {
+  testing_support::TempDir dir;
+  Names names = {"left over"};
+  EXPECT_EQ(OperatingSystem().ListDirectory(dir / "missing" + PlatformPaths().separator, &names),
+            0);
+  EXPECT_TRUE(names.empty());
+}
+
+}  // namespace
+}  // namespace dos

@@ -1,0 +1,9 @@
+#include "dos/path.h"
+
+namespace dos {
+
+const PathRules& PlatformPaths() {
+  return kPosixPaths;
+}
+
+}  // namespace dos

@@ -1,0 +1,681 @@
+// The operating system's own System, for Windows. Files are Win32 handles
+// behind the small numbers the rest of the program uses; standard input and
+// output are read and written as they are, byte for byte, with no text-mode
+// translation anywhere.
+#include <windows.h>
+// After windows.h:
+#include <aclapi.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dos/failure_code.h"
+#include "dos/output_lock-win32.h"
+#include "dos/system.h"
+
+namespace dos {
+namespace {
+
+// Writes to standard output go out in pieces a console takes in one call.
+constexpr DWORD kConsoleChunk = 32 * 1024;
+constexpr DWORD kFileChunk = 1 << 30;
+
+CRITICAL_SECTION output_lock;
+struct OutputLockInit {
+  OutputLockInit() { InitializeCriticalSection(&output_lock); }
+} output_lock_init;
+
+int Failed(DWORD error, const std::string& path = {}) {
+  return FailureCodeFromError(static_cast<int>(error), path);
+}
+int Failed(const std::string& path = {}) {
+  return Failed(GetLastError(), path);
+}
+
+bool IsReadOnly(DWORD attributes) {
+  return (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+bool IsDirectory(DWORD attributes) {
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// The root of the volume that holds `path`, for telling whether a move can
+// stay on one volume; empty when the system cannot say.
+std::string VolumeOf(const std::string& path) {
+  char root[MAX_PATH + 1];
+  if (!GetVolumePathNameA(path.c_str(), root, sizeof root)) return {};
+  std::string volume(root);
+  for (char& c : volume)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return volume;
+}
+
+// `path` from the root of its drive; `path` itself when the system cannot
+// say.
+std::string FullPath(const std::string& path) {
+  char full[MAX_PATH + 1];
+  DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+  if (length == 0 || length > MAX_PATH) return path;
+  return std::string(full, length);
+}
+
+// The file attributes a replaced message keeps: how the board's tools show
+// it. Read-only never comes over, as a read-only message is never replaced.
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                  FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// Access for the running user alone: a protected DACL with one entry, full
+// access for the user the process runs as. Built once; when the system
+// cannot say who that is, the file gets the directory's default access.
+class OwnerOnly {
+ public:
+  OwnerOnly() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+    DWORD size = 0;
+    GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+    user_.resize(size);
+    bool known = size > 0 && GetTokenInformation(token, TokenUser, user_.data(), size, &size);
+    CloseHandle(token);
+    if (!known) return;
+    PSID sid = reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
+    acl_.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(sid));
+    PACL acl = reinterpret_cast<PACL>(acl_.data());
+    if (!InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION) ||
+        !AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, sid) ||
+        !InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
+        !SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) ||
+        !SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED))
+      return;
+    attributes_.nLength = sizeof attributes_;
+    attributes_.lpSecurityDescriptor = &descriptor_;
+    attributes_.bInheritHandle = FALSE;
+    ready_ = true;
+  }
+  SECURITY_ATTRIBUTES* attributes() { return ready_ ? &attributes_ : nullptr; }
+
+ private:
+  std::vector<unsigned char> user_;  // a TOKEN_USER, whose SID the ACL names
+  std::vector<unsigned char> acl_;
+  SECURITY_DESCRIPTOR descriptor_ = {};
+  SECURITY_ATTRIBUTES attributes_ = {};
+  bool ready_ = false;
+};
+
+SECURITY_ATTRIBUTES* OwnerOnlyAccess() {
+  static OwnerOnly owner_only;
+  return owner_only.attributes();
+}
+
+// Attributes and identity of the file `path` leads to, links followed.
+bool InformationOf(const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
+  HANDLE native =
+      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (native == INVALID_HANDLE_VALUE) return false;
+  bool known = GetFileInformationByHandle(native, info);
+  CloseHandle(native);
+  return known;
+}
+
+// True when the file open as `native` is the directory entry `path` names,
+// not a file a link in its place leads to. Opened with the reparse point
+// flag, a Windows link is its own entry; but where the system reaches every
+// file through a POSIX symbolic link (Wine does), even that handle is the
+// file the link names, and deleting it would take that file.
+bool IsNamedEntry(HANDLE native, const std::string& path) {
+  std::string final_path(MAX_PATH + 1, '\0');
+  DWORD length = GetFinalPathNameByHandleA(native, final_path.data(),
+                                           static_cast<DWORD>(final_path.size()), 0);
+  if (length >= final_path.size()) {  // too long for the buffer: the size it takes
+    final_path.resize(length + 1);
+    length = GetFinalPathNameByHandleA(native, final_path.data(),
+                                       static_cast<DWORD>(final_path.size()), 0);
+  }
+  if (length == 0 || length >= final_path.size()) return false;
+  std::string_view entry(final_path.data(), length);
+  std::string full = FullPath(path);
+  std::string_view named(full);
+  entry.remove_prefix(entry.find_last_of("\\/") + 1);
+  named.remove_prefix(named.find_last_of("\\/") + 1);
+  if (entry.size() != named.size()) return false;
+  for (size_t i = 0; i < entry.size(); ++i) {
+    char a = entry[i], b = named[i];
+    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
+    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
+    if (a != b) return false;
+  }
+  return true;
+}
+
+// The handles behind the program's numbers: 0 and 1 are the standard
+// handles, the rest index `table`.
+class HandleTable {
+ public:
+  HANDLE Get(int handle) const {
+    if (handle == kStdIn) return GetStdHandle(STD_INPUT_HANDLE);
+    if (handle == kStdOut) return GetStdHandle(STD_OUTPUT_HANDLE);
+    if (handle < kFirst || static_cast<size_t>(handle) >= table_.size()) return nullptr;
+    return table_[static_cast<size_t>(handle)];
+  }
+  int Add(HANDLE native) {
+    if (table_.size() < size_t{kFirst}) table_.resize(size_t{kFirst}, nullptr);
+    for (size_t i = size_t{kFirst}; i < table_.size(); ++i) {
+      if (table_[i] == nullptr) {
+        table_[i] = native;
+        return static_cast<int>(i);
+      }
+    }
+    table_.push_back(native);
+    return static_cast<int>(table_.size() - 1);
+  }
+  // The handle, taken out of the table; null when there was none.
+  HANDLE Remove(int handle) {
+    if (handle < kFirst || static_cast<size_t>(handle) >= table_.size()) return nullptr;
+    HANDLE native = table_[static_cast<size_t>(handle)];
+    table_[static_cast<size_t>(handle)] = nullptr;
+    return native;
+  }
+
+ private:
+  static constexpr int kFirst = 3;  // 2 stays standard error's
+  std::vector<HANDLE> table_;
+};
+
+bool Usable(HANDLE native) {
+  return native != nullptr && native != INVALID_HANDLE_VALUE;
+}
+
+class Win32System : public System {
+ public:
+  int Open(const std::string& path, OpenMode mode, int* handle) override {
+    HANDLE native;
+    if (mode == OpenMode::kRead) {
+      native = CreateFileA(path.c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    } else if (mode == OpenMode::kCreate) {
+      // The read-only attribute is the board's: a file that has it is never
+      // created over, whatever the account may do.
+      DWORD attributes = GetFileAttributesA(path.c_str());
+      if (attributes != INVALID_FILE_ATTRIBUTES &&
+          (IsDirectory(attributes) || IsReadOnly(attributes)))
+        return kAccessDenied;
+      native = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    } else {
+      // A name that is there in any form (a file, a link or junction,
+      // dangling or not, a directory) is refused. CREATE_NEW with the
+      // reparse point flag never goes through a link put there after the
+      // look; the file is its creator's alone. WRITE_DAC, so that the
+      // message's access can be given to it before it takes the message's
+      // place.
+      if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return kAccessDenied;
+      native = CreateFileA(path.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES | WRITE_DAC,
+                           FILE_SHARE_READ, OwnerOnlyAccess(), CREATE_NEW,
+                           FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      if (native == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return kAccessDenied;
+        return Failed(error, path);
+      }
+    }
+    if (native == INVALID_HANDLE_VALUE) return Failed(path);
+    if (GetFileType(native) == FILE_TYPE_DISK) {
+      BY_HANDLE_FILE_INFORMATION info;
+      if (GetFileInformationByHandle(native, &info) && IsDirectory(info.dwFileAttributes)) {
+        CloseHandle(native);
+        return kAccessDenied;
+      }
+    }
+    *handle = handles_.Add(native);
+    return 0;
+  }
+
+  int Read(int handle, char* buffer, size_t length, size_t* got) override {
+    HANDLE native = handles_.Get(handle);
+    if (!Usable(native)) return kFileNotOpen;
+    DWORD want = length > kFileChunk ? kFileChunk : static_cast<DWORD>(length);
+    for (;;) {
+      DWORD n = 0;
+      if (ReadFile(native, buffer, want, &n, nullptr)) {
+        *got = n;
+        return 0;
+      }
+      DWORD error = GetLastError();
+      // The writer of a pipe has gone: the end of the input.
+      if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
+        *got = 0;
+        return 0;
+      }
+      // Ctrl-C at the console cuts a read short; the control handler is
+      // about to end the run, so wait in the read again.
+      if (error == ERROR_OPERATION_ABORTED) {
+        ::Sleep(10);
+        continue;
+      }
+      return Failed(error);
+    }
+  }
+
+  int ReadAt(int handle, int64_t offset, char* buffer, size_t length, size_t* got) override {
+    HANDLE native = handles_.Get(handle);
+    if (!Usable(native)) return kFileNotOpen;
+    // A read at an offset moves the position of a synchronous handle; put it
+    // back, as the interface promises.
+    LARGE_INTEGER zero = {}, position;
+    if (!SetFilePointerEx(native, zero, &position, FILE_CURRENT)) return Failed();
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(static_cast<uint64_t>(offset) & 0xffffffffu);
+    at.OffsetHigh = static_cast<DWORD>(static_cast<uint64_t>(offset) >> 32);
+    DWORD want = length > kFileChunk ? kFileChunk : static_cast<DWORD>(length);
+    DWORD n = 0;
+    int code = 0;
+    if (!ReadFile(native, buffer, want, &n, &at)) {
+      DWORD error = GetLastError();
+      if (error == ERROR_HANDLE_EOF)
+        n = 0;
+      else
+        code = Failed(error);
+    }
+    if (!SetFilePointerEx(native, position, nullptr, FILE_BEGIN) && code == 0) code = Failed();
+    if (code == 0) *got = n;
+    return code;
+  }
+
+  int Write(int handle, const char* buffer, size_t length) override {
+    HANDLE native = handles_.Get(handle);
+    if (!Usable(native)) return kFileNotOpen;
+    bool is_stdout = handle == kStdOut;
+    if (is_stdout) LockOutput();
+    int code = 0;
+    DWORD chunk = is_stdout ? kConsoleChunk : kFileChunk;
+    while (length > 0) {
+      DWORD want = length > chunk ? chunk : static_cast<DWORD>(length);
+      DWORD n = 0;
+      if (!WriteFile(native, buffer, want, &n, nullptr)) {
+        code = Failed();
+        break;
+      }
+      if (n == 0) {
+        code = kDiskFull;
+        break;
+      }
+      buffer += n;
+      length -= n;
+    }
+    if (is_stdout) UnlockOutput();
+    return code;
+  }
+
+  int Size(int handle, int64_t* size) override {
+    HANDLE native = handles_.Get(handle);
+    if (!Usable(native)) return kFileNotOpen;
+    LARGE_INTEGER bytes;
+    if (!GetFileSizeEx(native, &bytes)) return Failed();
+    *size = bytes.QuadPart;
+    return 0;
+  }
+
+  int Sync(int handle) override {
+    HANDLE native = handles_.Get(handle);
+    if (!Usable(native)) return kFileNotOpen;
+    // A console or a pipe has nothing to put on a disk.
+    if (GetFileType(native) != FILE_TYPE_DISK) return 0;
+    if (!FlushFileBuffers(native)) return Failed();
+    return 0;
+  }
+
+  int Close(int handle) override {
+    HANDLE native = handles_.Remove(handle);
+    if (!Usable(native)) return kFileNotOpen;
+    if (!CloseHandle(native)) return Failed();
+    return 0;
+  }
+
+  // A disk file that is no directory. Devices ("NUL", "CON", "COM1" are
+  // found in every directory), pipes and consoles are not.
+  int CheckRegular(int handle) override {
+    HANDLE native = handles_.Get(handle);
+    if (!Usable(native)) return kFileNotOpen;
+    if (GetFileType(native) != FILE_TYPE_DISK) return kAccessDenied;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(native, &info)) return Failed();
+    return IsDirectory(info.dwFileAttributes) ? kAccessDenied : 0;
+  }
+
+  // The same volume and file index: one file whatever link, junction, drive
+  // or spelling leads to it.
+  bool IsSameFile(int handle, const std::string& path) override {
+    HANDLE native = handles_.Get(handle);
+    BY_HANDLE_FILE_INFORMATION open_file, named;
+    return Usable(native) && GetFileInformationByHandle(native, &open_file) &&
+           InformationOf(path, &named) &&
+           open_file.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
+           open_file.nFileIndexHigh == named.nFileIndexHigh &&
+           open_file.nFileIndexLow == named.nFileIndexLow;
+  }
+
+  // The message's attributes (hidden, system, archive, not indexed) and its
+  // access control list. A list the message inherits from its directory is
+  // inherited afresh by the file, which lies in the same directory; a list
+  // of its own is copied. The owner stays the running user's, as only a
+  // restore privilege may give a file to another account; that is no
+  // failure. A system that keeps no access control lists (a FAT drive)
+  // has none to copy.
+  int CopyAccess(int from, int to) override {
+    HANDLE source = handles_.Get(from), target = handles_.Get(to);
+    if (!Usable(source) || !Usable(target)) return kFileNotOpen;
+    BY_HANDLE_FILE_INFORMATION info;
+    FILE_BASIC_INFO basic;
+    if (!GetFileInformationByHandle(source, &info) ||
+        !GetFileInformationByHandleEx(target, FileBasicInfo, &basic, sizeof basic))
+      return Failed();
+    DWORD wanted = (basic.FileAttributes & ~(kKeptAttributes | FILE_ATTRIBUTE_NORMAL)) |
+                   (info.dwFileAttributes & kKeptAttributes);
+    if (wanted == 0) wanted = FILE_ATTRIBUTE_NORMAL;
+    if (wanted != basic.FileAttributes) {
+      basic.FileAttributes = wanted;
+      basic.CreationTime.QuadPart = basic.LastAccessTime.QuadPart = 0;  // 0: unchanged
+      basic.LastWriteTime.QuadPart = basic.ChangeTime.QuadPart = 0;
+      if (!SetFileInformationByHandle(target, FileBasicInfo, &basic, sizeof basic)) return Failed();
+    }
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    DWORD error = GetSecurityInfo(source, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                  nullptr, &dacl, nullptr, &descriptor);
+    if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) return 0;
+    if (error != ERROR_SUCCESS) return Failed(error);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION;
+    what |= (control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION
+                                          : UNPROTECTED_DACL_SECURITY_INFORMATION;
+    error = SetSecurityInfo(target, SE_FILE_OBJECT, what, nullptr, nullptr, dacl, nullptr);
+    LocalFree(descriptor);
+    if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) return 0;
+    return error == ERROR_SUCCESS ? 0 : Failed(error);
+  }
+
+  // The entry itself goes, a link too, never the file a link names: a name
+  // that the system can only open as the file behind a link is refused.
+  int Erase(const std::string& path) override {
+    if (int code = CheckErasable(path)) return code;
+    HANDLE native = CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (native == INVALID_HANDLE_VALUE) return Failed(path);
+    int code = 0;
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    if (!IsNamedEntry(native, path))
+      code = kAccessDenied;
+    else if (!SetFileInformationByHandle(native, FileDispositionInfo, &disposition,
+                                         sizeof disposition))
+      code = Failed(path);
+    CloseHandle(native);
+    return code;
+  }
+
+  int EraseIfPresent(const std::string& path) override {
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      int code = Failed(path);
+      return code == kFileNotFound ? 0 : code;
+    }
+    return Erase(path);
+  }
+
+  // The name's own entry must be there; the test is made on the file a link
+  // (a symbolic link or a junction) leads to, and a dangling link passes,
+  // as only the link would go.
+  int CheckErasable(const std::string& path) override {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return Failed(path);
+    if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      BY_HANDLE_FILE_INFORMATION target;
+      if (!InformationOf(path, &target)) return IsDirectory(attributes) ? kAccessDenied : 0;
+      attributes = target.dwFileAttributes;
+    }
+    if (IsDirectory(attributes) || IsReadOnly(attributes)) return kAccessDenied;
+    return 0;
+  }
+
+  int Rename(const std::string& from, const std::string& to) override {
+    DWORD replaced = GetFileAttributesA(to.c_str());
+    if (replaced == INVALID_FILE_ATTRIBUTES) {
+      if (!MoveFileExA(from.c_str(), to.c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return RenameFailed(from, to);
+      return 0;
+    }
+    // The replaced file keeps what the system keeps with ReplaceFile: its
+    // access control, creation time, short name and streams (its attributes
+    // and access were given to `from` before, by CopyAccess). That takes
+    // both files on one volume.
+    std::string from_volume = VolumeOf(from), to_volume = VolumeOf(to);
+    if (!from_volume.empty() && !to_volume.empty() && from_volume != to_volume)
+      return kNotSameDevice;
+    // Whole paths: some implementations of the call take no relative ones.
+    std::string full_to = FullPath(to), full_from = FullPath(from);
+    if (!ReplaceFileA(full_to.c_str(), full_from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
+                      nullptr, nullptr)) {
+      DWORD error = GetLastError();
+      // Either way both files are as they were.
+      if (error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT)
+        return kAccessDenied;
+      return RenameFailed(from, to, error);
+    }
+    return 0;
+  }
+
+  int CreateUnique(const std::string& prefix, std::string* path, int* handle) override {
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      LARGE_INTEGER now;
+      QueryPerformanceCounter(&now);
+      unsigned mixed = static_cast<unsigned>(now.QuadPart) * 2654435761u ^
+                       GetCurrentProcessId() * 40503u ^ ++counter * 2246822519u;
+      char ending[16];
+      std::snprintf(ending, sizeof ending, "%08X", mixed);
+      std::string name = prefix + ending;
+      // Shared for deletion, so that a run that fails or is stopped can
+      // remove it while it is still open.
+      HANDLE native =
+          CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC,
+                      FILE_SHARE_READ | FILE_SHARE_DELETE, OwnerOnlyAccess(), CREATE_NEW,
+                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      if (native == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+        return Failed(error, name);
+      }
+      *path = name;
+      *handle = handles_.Add(native);
+      return 0;
+    }
+    return kAccessDenied;
+  }
+
+  // The replacing moves are written through, and the volume keeps its
+  // directories in its own journal: there is nothing more to flush here.
+  int SyncDirectory(const std::string&) override { return 0; }
+
+  // The lock file of the current directory, opened or created, never
+  // through a link or junction and never shared for deletion, so that it
+  // stays while any run has it open. A new one is its creator's alone. The
+  // lock on its first byte goes with Unlock, or with the process when its
+  // holder is killed.
+  int OpenLock(const std::string& name, int* handle) override {
+    DWORD attributes = GetFileAttributesA(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)))
+      return kAccessDenied;
+    // Made new when missing (with its private access; Wine gives a file
+    // opened-or-created none), else the one there opened.
+    constexpr DWORD kAccess = GENERIC_READ | GENERIC_WRITE;
+    constexpr DWORD kSharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    constexpr DWORD kFlags = FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT;
+    HANDLE native = CreateFileA(name.c_str(), kAccess, kSharing, OwnerOnlyAccess(), CREATE_NEW,
+                                kFlags, nullptr);
+    if (native == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
+      native =
+          CreateFileA(name.c_str(), kAccess, kSharing, nullptr, OPEN_EXISTING, kFlags, nullptr);
+      // There, yet not to be opened: a link that leads nowhere.
+      if (native == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND)
+        return kAccessDenied;
+    }
+    if (native == INVALID_HANDLE_VALUE) return Failed(name);
+    BY_HANDLE_FILE_INFORMATION info;
+    int code = 0;
+    if (GetFileType(native) != FILE_TYPE_DISK || !IsNamedEntry(native, name))
+      code = kAccessDenied;
+    else if (!GetFileInformationByHandle(native, &info))
+      code = Failed(name);
+    else if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+             info.nNumberOfLinks != 1)
+      code = kAccessDenied;
+    if (code != 0) {
+      CloseHandle(native);
+      return code;
+    }
+    *handle = handles_.Add(native);
+    return 0;
+  }
+
+  int TryLock(int handle, bool* taken) override {
+    HANDLE native = handles_.Get(handle);
+    if (!Usable(native)) return kFileNotOpen;
+    OVERLAPPED first_byte = {};
+    if (LockFileEx(native, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                   &first_byte)) {
+      *taken = true;
+      return 0;
+    }
+    DWORD error = GetLastError();
+    if (error != ERROR_LOCK_VIOLATION && error != ERROR_IO_PENDING) return Failed(error);
+    *taken = false;
+    return 0;
+  }
+
+  int Unlock(int handle) override {
+    HANDLE native = handles_.Remove(handle);
+    if (!Usable(native)) return kFileNotOpen;
+    OVERLAPPED first_byte = {};
+    bool unlocked = UnlockFileEx(native, 0, 1, 0, &first_byte);
+    DWORD error = GetLastError();
+    CloseHandle(native);
+    // A handle whose lock was never taken has nothing to release.
+    return unlocked || error == ERROR_NOT_LOCKED ? 0 : Failed(error);
+  }
+
+  void Sleep(uint32_t milliseconds) override { ::Sleep(milliseconds); }
+
+  bool IsFile(const std::string& path) override {
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && !IsDirectory(attributes);
+  }
+
+  int ListDirectory(const std::string& dir, std::vector<std::string>* names) override {
+    names->clear();
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileExA((dir + "*").c_str(), FindExInfoBasic, &found,
+                                     FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) {
+      DWORD error = GetLastError();
+      if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+          error == ERROR_NO_MORE_FILES)
+        return 0;
+      return Failed(error, dir);
+    }
+    do {
+      std::string name = found.cFileName;
+      if (name != "." && name != "..") names->push_back(std::move(name));
+    } while (FindNextFileA(search, &found));
+    DWORD error = GetLastError();
+    FindClose(search);
+    return error == ERROR_NO_MORE_FILES ? 0 : Failed(error, dir);
+  }
+
+  bool IsTerminal(int handle) override {
+    DWORD mode;
+    return GetConsoleMode(handles_.Get(handle), &mode) != 0;
+  }
+
+  // The environment block in its stored order, entries such as "=C:=C:\bbs"
+  // included: they never match an upper-case name. Each call takes a fresh
+  // copy of the block; the one before goes.
+  const char* const* Environment() override {
+    if (block_ != nullptr) FreeEnvironmentStringsA(block_);
+    block_ = GetEnvironmentStringsA();
+    environment_.clear();
+    for (const char* entry = block_; entry && *entry; entry += std::strlen(entry) + 1)
+      environment_.push_back(entry);
+    environment_.push_back(nullptr);
+    return environment_.data();
+  }
+
+  uint64_t ClockNanoseconds() override {
+    FILETIME now;
+    GetSystemTimePreciseAsFileTime(&now);
+    uint64_t ticks = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
+    return ticks * 100u;
+  }
+
+  // Like _exit: no clean-up of the C++ runtime, the status as it is.
+  void Exit(int status) override {
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+  }
+
+ private:
+  int RenameFailed(const std::string& from, const std::string& to, DWORD error = GetLastError()) {
+    // Tell which of the two names is missing.
+    if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) &&
+        GetFileAttributesA(from.c_str()) == INVALID_FILE_ATTRIBUTES)
+      return Failed(error, from);
+    return Failed(error, to);
+  }
+
+  HandleTable handles_;
+  char* block_ = nullptr;
+  std::vector<const char*> environment_;
+};
+
+Win32System the_os;
+System* current = &the_os;
+
+}  // namespace
+
+void LockOutput() {
+  EnterCriticalSection(&output_lock);
+}
+bool TryLockOutput(unsigned long milliseconds) {
+  for (unsigned long waited = 0;; ++waited) {
+    if (TryEnterCriticalSection(&output_lock)) return true;
+    if (waited >= milliseconds) return false;
+    Sleep(1);
+  }
+}
+void UnlockOutput() {
+  LeaveCriticalSection(&output_lock);
+}
+
+System& Sys() {
+  return *current;
+}
+void SetSystem(System* system) {
+  current = system ? system : &the_os;
+}
+System& OperatingSystem() {
+  return the_os;
+}
+
+void EndProcess(int status) {
+  Sys().Exit(status);
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+  for (;;) Sleep(INFINITE);
+}
+
+}  // namespace dos

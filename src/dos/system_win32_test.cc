@@ -1,0 +1,488 @@
+// The operating system's own System on Windows: its file, lock and
+// environment operations, run against the real system.
+#include <gtest/gtest.h>
+#include <windows.h>
+// After windows.h:
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dos/failure_code.h"
+#include "dos/path.h"
+#include "dos/system.h"
+#include "support/scoped_chdir.h"
+#include "support/temp_dir.h"
+
+namespace dos {
+namespace {
+
+using testing_support::ReadFile;
+using testing_support::TempDir;
+using testing_support::WriteFile;
+
+class Win32SystemTest : public ::testing::Test {
+ protected:
+  System& os = OperatingSystem();
+  TempDir dir_;
+
+  std::string AllBytes() {
+    std::string bytes;
+    for (int i = 0; i < 256; ++i) bytes += static_cast<char>(i);
+    return bytes + "\r\n\n\x1a" + "end";
+  }
+  DWORD Attributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+};
+
+TEST_F(Win32SystemTest, EveryByteGoesOutAndComesBackUnchanged) {
+  std::string path = dir_ / "bytes.bin";
+  int handle = -1;
+  ASSERT_EQ(os.Open(path, OpenMode::kCreate, &handle), 0);
+  std::string bytes = AllBytes();
+  ASSERT_EQ(os.Write(handle, bytes.data(), bytes.size()), 0);
+  ASSERT_EQ(os.Sync(handle), 0);
+  ASSERT_EQ(os.Close(handle), 0);
+  EXPECT_EQ(ReadFile(path), bytes);
+
+  ASSERT_EQ(os.Open(path, OpenMode::kRead, &handle), 0);
+  int64_t size = 0;
+  ASSERT_EQ(os.Size(handle, &size), 0);
+  EXPECT_EQ(size, static_cast<int64_t>(bytes.size()));
+  std::string back(bytes.size() + 10, '?');
+  size_t got = 0;
+  ASSERT_EQ(os.Read(handle, back.data(), back.size(), &got), 0);
+  EXPECT_EQ(back.substr(0, got), bytes);
+  ASSERT_EQ(os.Read(handle, back.data(), back.size(), &got), 0);
+  EXPECT_EQ(got, 0u);
+  EXPECT_EQ(os.Close(handle), 0);
+  EXPECT_EQ(os.Close(handle), kFileNotOpen);
+}
+
+TEST_F(Win32SystemTest, ReadAtLeavesThePositionAlone) {
+  std::string path = dir_ / "at.txt";
+  WriteFile(path, "0123456789");
+  int handle = -1;
+  ASSERT_EQ(os.Open(path, OpenMode::kRead, &handle), 0);
+  char buffer[4];
+  size_t got = 0;
+  ASSERT_EQ(os.Read(handle, buffer, 2, &got), 0);
+  ASSERT_EQ(os.ReadAt(handle, 6, buffer, 4, &got), 0);
+  EXPECT_EQ(std::string(buffer, got), "6789");
+  ASSERT_EQ(os.ReadAt(handle, 8, buffer, 4, &got), 0);
+  EXPECT_EQ(std::string(buffer, got), "89");
+  ASSERT_EQ(os.ReadAt(handle, 50, buffer, 4, &got), 0);
+  EXPECT_EQ(got, 0u);
+  ASSERT_EQ(os.Read(handle, buffer, 3, &got), 0);
+  EXPECT_EQ(std::string(buffer, got), "234");
+  os.Close(handle);
+}
+
+TEST_F(Win32SystemTest, TheReadOnlyAttributeKeepsAFileAsItIs) {
+  std::string path = dir_ / "input.msg";
+  WriteFile(path, "keep", 0444);
+  ASSERT_TRUE(Attributes(path) & FILE_ATTRIBUTE_READONLY);
+  int handle = -1;
+  EXPECT_EQ(os.Open(path, OpenMode::kCreate, &handle), kAccessDenied);
+  EXPECT_EQ(os.CheckErasable(path), kAccessDenied);
+  EXPECT_EQ(os.Erase(path), kAccessDenied);
+  EXPECT_EQ(ReadFile(path), "keep");
+  EXPECT_EQ(os.CheckErasable(dir_.path()), kAccessDenied);
+  EXPECT_EQ(os.CheckErasable(dir_ / "missing"), kFileNotFound);
+
+  WriteFile(path, "free", 0644);
+  EXPECT_EQ(os.CheckErasable(path), 0);
+  EXPECT_EQ(os.Erase(path), 0);
+  EXPECT_FALSE(testing_support::Exists(path));
+}
+
+TEST_F(Win32SystemTest, RenameReplacesAFile) {
+  std::string from = dir_ / "Tempmsg.$$$", to = dir_ / "input.msg";
+  WriteFile(from, "new");
+  EXPECT_EQ(os.Rename(from, to), 0) << "onto no file";
+  EXPECT_EQ(ReadFile(to), "new");
+  EXPECT_FALSE(testing_support::Exists(from));
+
+  WriteFile(from, "newer");
+  EXPECT_EQ(os.Rename(from, to), 0) << "over a file";
+  EXPECT_EQ(ReadFile(to), "newer");
+  EXPECT_FALSE(testing_support::Exists(from));
+
+  EXPECT_EQ(os.Rename(dir_ / "missing", to), kFileNotFound);
+  EXPECT_EQ(os.Rename(to, dir_ / "no-dir/x"), kPathNotFound);
+  EXPECT_EQ(ReadFile(to), "newer");
+}
+
+TEST_F(Win32SystemTest, UniqueFilesAreNewAndCanBeErasedWhileOpen) {
+  std::string prefix = dir_ / ".Tempmsg.";
+  std::string first, second;
+  int a = -1, b = -1;
+  ASSERT_EQ(os.CreateUnique(prefix, &first, &a), 0);
+  ASSERT_EQ(os.CreateUnique(prefix, &second, &b), 0);
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first.rfind(prefix, 0), 0u);
+  ASSERT_EQ(os.Write(a, "abc", 3), 0);
+  // A run that fails or is stopped removes its staging file at once.
+  EXPECT_EQ(os.Erase(second), 0);
+  os.Close(a);
+  os.Close(b);
+  EXPECT_EQ(ReadFile(first), "abc");
+  EXPECT_FALSE(testing_support::Exists(second));
+}
+
+TEST_F(Win32SystemTest, IsFileIsAFileThatIsNoDirectory) {
+  WriteFile(dir_ / "f.txt", "x");
+  testing_support::MakeDir(dir_ / "d.txt");
+  EXPECT_TRUE(os.IsFile(dir_ / "f.txt"));
+  EXPECT_TRUE(os.IsFile(dir_ / "F.TXT"));  // the file system folds case itself
+  EXPECT_FALSE(os.IsFile(dir_ / "d.txt"));
+  EXPECT_FALSE(os.IsFile(dir_ / "none.txt"));
+}
+
+TEST_F(Win32SystemTest, ADiskFileIsNoTerminal) {
+  int handle = -1;
+  ASSERT_EQ(os.Open(dir_ / "t.txt", OpenMode::kCreate, &handle), 0);
+  EXPECT_FALSE(os.IsTerminal(handle));
+  os.Close(handle);
+}
+
+TEST_F(Win32SystemTest, TheEnvironmentIsTheProcessBlockInItsOrder) {
+  ASSERT_TRUE(SetEnvironmentVariableA("HUEMARK_WIN32_TEST", "a b;c"));
+  std::vector<std::string> entries;
+  for (const char* const* e = os.Environment(); *e; ++e) entries.push_back(*e);
+  EXPECT_NE(std::find(entries.begin(), entries.end(), "HUEMARK_WIN32_TEST=a b;c"), entries.end());
+  // Stored order: the block Windows keeps, without sorting or dropping.
+  const char* block = GetEnvironmentStringsA();
+  std::vector<std::string> stored;
+  for (const char* p = block; *p; p += strlen(p) + 1) stored.push_back(p);
+  FreeEnvironmentStringsA(const_cast<char*>(block));
+  EXPECT_EQ(entries, stored);
+  SetEnvironmentVariableA("HUEMARK_WIN32_TEST", nullptr);
+}
+
+TEST_F(Win32SystemTest, TheClockMoves) {
+  uint64_t a = os.ClockNanoseconds();
+  Sleep(20);
+  uint64_t b = os.ClockNanoseconds();
+  EXPECT_GT(b, a);
+  // After 2020, in nanoseconds since 1601.
+  EXPECT_GT(a, 132223104000000000ull * 100);
+}
+
+// Handles stand for runs here: a lock is held by its handle, so a second
+// handle, in this process or another, cannot take it meanwhile.
+TEST_F(Win32SystemTest, TheLockFileIsTakenByOneHandleAtATime) {
+  testing_support::ScopedChdir in(dir_.path());
+  int first = -1, second = -1;
+  ASSERT_EQ(os.OpenLock("Huemark.lck", &first), 0);
+  ASSERT_EQ(os.OpenLock("Huemark.lck", &second), 0) << "opened again while open";
+  bool taken = false;
+  ASSERT_EQ(os.TryLock(first, &taken), 0);
+  EXPECT_TRUE(taken);
+  ASSERT_EQ(os.TryLock(second, &taken), 0);
+  EXPECT_FALSE(taken) << "a second run went on while the first held the lock";
+  // Nobody removes the lock file while a run has it open.
+  EXPECT_FALSE(DeleteFileA("Huemark.lck"));
+  ASSERT_EQ(os.Unlock(first), 0);
+  ASSERT_EQ(os.TryLock(second, &taken), 0);
+  EXPECT_TRUE(taken) << "the lock stayed after Unlock";
+
+  // A holder that ends without unlocking (its handle closed by the system,
+  // as when the process is killed) gives the lock up.
+  HANDLE native =
+      CreateFileA("Huemark.lck", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(native, INVALID_HANDLE_VALUE);
+  OVERLAPPED first_byte = {};
+  EXPECT_FALSE(LockFileEx(native, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                          &first_byte));
+  ASSERT_EQ(os.Unlock(second), 0);
+  first_byte = {};
+  ASSERT_TRUE(LockFileEx(native, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
+                         &first_byte));
+  CloseHandle(native);
+  int third = -1;
+  ASSERT_EQ(os.OpenLock("Huemark.lck", &third), 0);
+  ASSERT_EQ(os.TryLock(third, &taken), 0);
+  EXPECT_TRUE(taken) << "the lock of a holder that went was never given up";
+  EXPECT_EQ(os.Unlock(third), 0);
+  EXPECT_EQ(os.Unlock(third), kFileNotOpen);
+}
+
+TEST_F(Win32SystemTest, AnotherDirectoryHasALockOfItsOwn) {
+  testing_support::MakeDir(dir_ / "a");
+  testing_support::MakeDir(dir_ / "b");
+  int a = -1, b = -1;
+  bool taken = false;
+  {
+    testing_support::ScopedChdir in(dir_ / "a");
+    ASSERT_EQ(os.OpenLock("Huemark.lck", &a), 0);
+    ASSERT_EQ(os.TryLock(a, &taken), 0);
+    ASSERT_TRUE(taken);
+  }
+  {
+    testing_support::ScopedChdir in(dir_ / "b");
+    ASSERT_EQ(os.OpenLock("Huemark.lck", &b), 0);
+    ASSERT_EQ(os.TryLock(b, &taken), 0);
+    EXPECT_TRUE(taken);
+  }
+  os.Unlock(a);
+  os.Unlock(b);
+}
+
+TEST_F(Win32SystemTest, TheLockIsNeverADirectoryOrALink) {
+  testing_support::ScopedChdir in(dir_.path());
+  testing_support::MakeDir(dir_ / "Huemark.lck");
+  int lock = -1;
+  EXPECT_EQ(os.OpenLock("Huemark.lck", &lock), kAccessDenied);
+  RemoveDirectoryA("Huemark.lck");
+  // A second name for the lock file (a hard link) could be another's.
+  WriteFile(dir_ / "elsewhere", "");
+  ASSERT_TRUE(CreateHardLinkA("Huemark.lck", "elsewhere", nullptr));
+  EXPECT_EQ(os.OpenLock("Huemark.lck", &lock), kAccessDenied);
+}
+
+TEST_F(Win32SystemTest, SleepWaitsAbout) {
+  uint64_t before = os.ClockNanoseconds();
+  os.Sleep(30);
+  EXPECT_GE(os.ClockNanoseconds() - before, 25'000'000u);
+}
+
+TEST_F(Win32SystemTest, CreateNewRefusesANameThatExistsInAnyForm) {
+  std::string path = dir_ / "Tempmsg.$$$";
+  int handle = -1;
+  ASSERT_EQ(os.Open(path, OpenMode::kCreateNew, &handle), 0);
+  ASSERT_EQ(os.Write(handle, "mine", 4), 0);
+  ASSERT_EQ(os.Close(handle), 0);
+  EXPECT_EQ(ReadFile(path), "mine");
+
+  struct Case {
+    const char* what;
+    std::string name;
+  } cases[] = {
+      {"a file", path},
+      {"the file in other letters", dir_ / "TEMPMSG.$$$"},
+      {"a read-only file", dir_ / "ro.txt"},
+      {"a directory", dir_ / "sub"},
+      {"a hard link", dir_ / "hard.txt"},
+  };
+  WriteFile(dir_ / "ro.txt", "ro", 0444);
+  testing_support::MakeDir(dir_ / "sub");
+  ASSERT_TRUE(CreateHardLinkA((dir_ / "hard.txt").c_str(), path.c_str(), nullptr));
+  for (const Case& c : cases) {
+    EXPECT_EQ(os.Open(c.name, OpenMode::kCreateNew, &handle), kAccessDenied) << c.what;
+  }
+  EXPECT_EQ(ReadFile(path), "mine");
+  EXPECT_EQ(ReadFile(dir_ / "ro.txt"), "ro");
+  EXPECT_EQ(os.Open(dir_ / "no-dir/x", OpenMode::kCreateNew, &handle), kPathNotFound);
+}
+
+// Symbolic links need a privilege on Windows; Wine 8 reports success
+// without making one. Where no link is made there is nothing to test.
+TEST_F(Win32SystemTest, CreateNewNeverGoesThroughALink) {
+  std::string other = dir_ / "other.txt";
+  WriteFile(other, "other's");
+  std::string link = dir_ / "Tempmsg.$$$", dangling = dir_ / "dangling";
+  if (!CreateSymbolicLinkA(link.c_str(), other.c_str(), 0) ||
+      GetFileAttributesA(link.c_str()) == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "this system makes no symbolic links";
+  ASSERT_TRUE(CreateSymbolicLinkA(dangling.c_str(), (dir_ / "nothing").c_str(), 0));
+  int handle = -1;
+  EXPECT_EQ(os.Open(link, OpenMode::kCreateNew, &handle), kAccessDenied);
+  EXPECT_EQ(os.Open(dangling, OpenMode::kCreateNew, &handle), kAccessDenied);
+  EXPECT_EQ(ReadFile(other), "other's");
+  EXPECT_FALSE(testing_support::Exists(dir_ / "nothing"));
+
+  // Erasing takes the link away, never the file it names; the read-only
+  // test looks at that file.
+  EXPECT_EQ(os.CheckErasable(dangling), 0);
+  EXPECT_EQ(os.EraseIfPresent(dangling), 0);
+  EXPECT_FALSE(testing_support::Exists(dangling));
+  ASSERT_TRUE(SetFileAttributesA(other.c_str(), FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(os.CheckErasable(link), kAccessDenied) << "a link to a read-only file";
+  ASSERT_TRUE(SetFileAttributesA(other.c_str(), FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ(os.Erase(link), 0);
+  EXPECT_FALSE(testing_support::Exists(link));
+  EXPECT_EQ(ReadFile(other), "other's");
+
+  // A link to the message is the message.
+  ASSERT_TRUE(CreateSymbolicLinkA(link.c_str(), other.c_str(), 0));
+  ASSERT_EQ(os.Open(other, OpenMode::kRead, &handle), 0);
+  EXPECT_TRUE(os.IsSameFile(handle, link));
+  os.Close(handle);
+}
+
+// The access control list of `path`: its entries' SIDs and whether it is
+// protected from the directory's inherited entries.
+struct AccessList {
+  bool protected_list = false;
+  std::vector<std::string> allowed;  // the SIDs given access, as strings
+  int entries = 0;
+};
+AccessList AccessListOf(const std::string& path) {
+  AccessList list;
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                            nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
+    return list;
+  SECURITY_DESCRIPTOR_CONTROL control = 0;
+  DWORD revision = 0;
+  GetSecurityDescriptorControl(descriptor, &control, &revision);
+  list.protected_list = (control & SE_DACL_PROTECTED) != 0;
+  for (DWORD i = 0; dacl != nullptr && i < dacl->AceCount; ++i) {
+    void* ace = nullptr;
+    if (!GetAce(dacl, i, &ace)) continue;
+    ++list.entries;
+    auto* header = static_cast<ACE_HEADER*>(ace);
+    if (header->AceType != ACCESS_ALLOWED_ACE_TYPE) continue;
+    auto* allowed = static_cast<ACCESS_ALLOWED_ACE*>(ace);
+    char* text = nullptr;
+    if (ConvertSidToStringSidA(&allowed->SidStart, &text)) {
+      list.allowed.push_back(text);
+      LocalFree(text);
+    }
+  }
+  LocalFree(descriptor);
+  return list;
+}
+
+std::string CurrentUser() {
+  HANDLE token = nullptr;
+  OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+  char buffer[256];
+  DWORD size = sizeof buffer;
+  std::string user;
+  char* text = nullptr;
+  if (GetTokenInformation(token, TokenUser, buffer, size, &size) &&
+      ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text)) {
+    user = text;
+    LocalFree(text);
+  }
+  CloseHandle(token);
+  return user;
+}
+
+TEST_F(Win32SystemTest, NewFilesAndTheLockAreTheirCreatorsAlone) {
+  testing_support::ScopedChdir in(dir_.path());
+  int temp = -1, unique = -1, lock = -1;
+  std::string unique_path;
+  ASSERT_EQ(os.Open("Tempmsg.$$$", OpenMode::kCreateNew, &temp), 0);
+  ASSERT_EQ(os.CreateUnique(".Tempmsg.", &unique_path, &unique), 0);
+  ASSERT_EQ(os.OpenLock("Huemark.lck", &lock), 0);
+  std::string user = CurrentUser();
+  ASSERT_FALSE(user.empty());
+  // A file system without access lists (FAT; Wine where it cannot keep them
+  // in extended attributes) makes up a list of its own for every file.
+  PSECURITY_DESCRIPTOR probe_descriptor = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorA(
+      ("D:P(A;;FA;;;" + user + ")").c_str(), SDDL_REVISION_1, &probe_descriptor, nullptr));
+  SECURITY_ATTRIBUTES probe_attributes = {sizeof probe_attributes, probe_descriptor, FALSE};
+  HANDLE probe = CreateFileA("probe", GENERIC_WRITE, 0, &probe_attributes, CREATE_NEW, 0, nullptr);
+  LocalFree(probe_descriptor);
+  ASSERT_NE(probe, INVALID_HANDLE_VALUE);
+  CloseHandle(probe);
+  bool kept = AccessListOf("probe").protected_list;
+  if (!kept) {
+    os.Close(temp);
+    os.Close(unique);
+    os.Unlock(lock);
+    GTEST_SKIP() << "this file system keeps no access lists of files";
+  }
+  for (const std::string& path :
+       {std::string("Tempmsg.$$$"), unique_path, std::string("Huemark.lck")}) {
+    AccessList list = AccessListOf(path);
+    EXPECT_TRUE(list.protected_list) << path;
+    EXPECT_EQ(list.entries, 1) << path;
+    EXPECT_EQ(list.allowed, std::vector<std::string>{user}) << path;
+  }
+  os.Close(temp);
+  os.Close(unique);
+  os.Unlock(lock);
+}
+
+TEST_F(Win32SystemTest, EraseIfPresentIsNoFailureForAMissingName) {
+  EXPECT_EQ(os.EraseIfPresent(dir_ / "missing"), 0);
+  EXPECT_EQ(os.EraseIfPresent(dir_ / "no-dir/missing"), kPathNotFound);
+  WriteFile(dir_ / "there", "x");
+  EXPECT_EQ(os.EraseIfPresent(dir_ / "there"), 0);
+  EXPECT_FALSE(testing_support::Exists(dir_ / "there"));
+  WriteFile(dir_ / "ro", "x", 0444);
+  EXPECT_EQ(os.EraseIfPresent(dir_ / "ro"), kAccessDenied);
+  EXPECT_EQ(ReadFile(dir_ / "ro"), "x");
+  testing_support::MakeDir(dir_ / "sub");
+  EXPECT_EQ(os.EraseIfPresent(dir_ / "sub"), kAccessDenied);
+}
+
+TEST_F(Win32SystemTest, OnlyADiskFileIsRegular) {
+  WriteFile(dir_ / "input.msg", "x");
+  struct Case {
+    std::string path;
+    int code;
+  } cases[] = {
+      {dir_ / "input.msg", 0},
+      {"NUL", kAccessDenied},
+      {dir_ / "NUL", kAccessDenied},
+      {"CONIN$", kAccessDenied},
+  };
+  for (const Case& c : cases) {
+    int handle = -1;
+    int opened = os.Open(c.path, OpenMode::kRead, &handle);
+    if (opened != 0) {
+      EXPECT_NE(c.code, 0) << c.path << " did not open: " << opened;
+      continue;
+    }
+    EXPECT_EQ(os.CheckRegular(handle), c.code) << c.path;
+    os.Close(handle);
+  }
+  EXPECT_EQ(os.CheckRegular(99), kFileNotOpen);
+}
+
+TEST_F(Win32SystemTest, IsSameFileKnowsAFileByAnyOfItsNames) {
+  std::string path = dir_ / "input.msg";
+  WriteFile(path, "x");
+  WriteFile(dir_ / "other.msg", "x");
+  testing_support::MakeDir(dir_ / "sub");
+  ASSERT_TRUE(CreateHardLinkA((dir_ / "hard.msg").c_str(), path.c_str(), nullptr));
+  int handle = -1;
+  ASSERT_EQ(os.Open(path, OpenMode::kRead, &handle), 0);
+  EXPECT_TRUE(os.IsSameFile(handle, path));
+  EXPECT_TRUE(os.IsSameFile(handle, dir_ / "INPUT.MSG"));
+  EXPECT_TRUE(os.IsSameFile(handle, dir_ / "sub\\..\\input.msg"));
+  EXPECT_TRUE(os.IsSameFile(handle, dir_ / "hard.msg"));
+  EXPECT_FALSE(os.IsSameFile(handle, dir_ / "other.msg"));
+  EXPECT_FALSE(os.IsSameFile(handle, dir_ / "missing"));
+  EXPECT_FALSE(os.IsSameFile(handle, dir_ / "sub"));
+  os.Close(handle);
+  EXPECT_FALSE(os.IsSameFile(handle, path)) << "a closed handle";
+}
+
+TEST_F(Win32SystemTest, CopyAccessGivesTheMessagesAttributesAndAccessList) {
+  std::string message = dir_ / "input.msg", temp = dir_ / "Tempmsg.$$$";
+  WriteFile(message, "old");
+  ASSERT_TRUE(SetFileAttributesA(message.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+  int from = -1, to = -1;
+  ASSERT_EQ(os.Open(message, OpenMode::kRead, &from), 0);
+  ASSERT_EQ(os.Open(temp, OpenMode::kCreateNew, &to), 0);
+  EXPECT_FALSE(Attributes(temp) & FILE_ATTRIBUTE_HIDDEN);
+  ASSERT_EQ(os.Write(to, "new", 3), 0);
+  ASSERT_EQ(os.CopyAccess(from, to), 0);
+  EXPECT_TRUE(Attributes(temp) & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_TRUE(Attributes(temp) & FILE_ATTRIBUTE_ARCHIVE);
+  EXPECT_FALSE(Attributes(temp) & FILE_ATTRIBUTE_READONLY);
+  ASSERT_EQ(os.Close(to), 0);
+  // The replacement then takes the message's place with them, the message
+  // held open for reading meanwhile, as a run holds it.
+  ASSERT_EQ(os.Rename(temp, message), 0);
+  ASSERT_EQ(os.Close(from), 0);
+  EXPECT_EQ(ReadFile(message), "new");
+  EXPECT_TRUE(Attributes(message) & FILE_ATTRIBUTE_HIDDEN);
+  EXPECT_FALSE(testing_support::Exists(temp));
+  EXPECT_EQ(os.CopyAccess(from, to), kFileNotOpen);
+}
+
+}  // namespace
+}  // namespace dos
