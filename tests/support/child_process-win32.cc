@@ -303,6 +303,11 @@ std::optional<std::string> FindOnPath(std::string_view name) {
   return std::nullopt;
 }
 
+bool StandardInputIsOpen() {
+  HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+  return in != nullptr && in != INVALID_HANDLE_VALUE && GetFileType(in) != FILE_TYPE_UNKNOWN;
+}
+
 void QuietStdout() {
   std::fflush(stdout);
   HANDLE null_device = OpenNull(GENERIC_WRITE);

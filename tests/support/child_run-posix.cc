@@ -1,6 +1,7 @@
-// Runs a piece of the test's own code in a forked child: only where the
-// platform can fork. On Windows the tests that need it are left out of the
-// build.
+// Runs a piece of the test's own code, or the whole program with another
+// System, in a forked child. Windows has its own RunCodeInChild
+// (child_run-win32.cc) and no RunHuemarkInChild: the tests that need that
+// one are left out of its build.
 #include <cstdio>
 
 #include "dos/break_signals.h"
