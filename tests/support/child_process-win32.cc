@@ -3,7 +3,6 @@
 // blank, as they are: the program takes its command tail apart itself, so
 // no quoting is added and quote bytes reach it as they are. Windows cannot
 // fork, so there is no RunForkedProcess here.
-#include <io.h>
 #include <windows.h>
 
 #include <cstdio>
