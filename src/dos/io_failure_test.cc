@@ -133,6 +133,9 @@ TEST(ExitRun, FlushesTheConsoleAndExitsWithoutAFailureLine) {
   }
 }
 
+#ifndef _WIN32
+// POSIX only: the break arrives as a signal. On Windows it is a console
+// control event, tested on the whole program.
 TEST(BreakSignals, EndTheRunWithStatus255AfterTheConsoleTextAndNoFailureLine) {
   TempDir dir;
   std::string scratch = dir / "msg.tmp";
@@ -152,6 +155,7 @@ TEST(BreakSignals, EndTheRunWithStatus255AfterTheConsoleTextAndNoFailureLine) {
     EXPECT_FALSE(Exists(scratch)) << "signal " << sig;
   }
 }
+#endif
 
 }  // namespace
 }  // namespace dos

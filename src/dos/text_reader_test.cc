@@ -2,9 +2,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#ifndef _WIN32
 #include <poll.h>
 #include <sys/wait.h>
-#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -361,7 +364,7 @@ TEST(TextReaderStdin, ClosingLeavesStandardInputOpenForTheNextReader) {
         a.Open();
         std::string got = "[" + a.ReadLine().str() + "]";
         a.Close();
-        got += fcntl(0, F_GETFD) == -1 ? "closed" : "open";
+        got += testing_support::StandardInputIsOpen() ? "open" : "closed";
         b.Bind("");
         b.Open();
         got += "[" + b.ReadLine().str() + "]";
@@ -390,6 +393,9 @@ TEST(TextReaderStdin, ConsoleTextIsWrittenOutBeforeWaitingForInput) {
   EXPECT_TRUE(outcome.exited && outcome.status == kReturned) << Describe(outcome);
   EXPECT_EQ(outcome.out, "Name? |flushed|Alice");
 }
+
+#ifndef _WIN32
+// POSIX only: the test forks by itself, to feed the input in two steps.
 
 // Waits up to `ms` for `want` bytes on `fd`, appending them to `got`.
 void ReadFor(int fd, size_t want, int ms, std::string* got) {
@@ -445,6 +451,7 @@ TEST(TextReaderStdin, LineEndingInCrIsTakenWithoutWaitingForMoreInput) {
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == kReturned) << status;
 }
+#endif
 
 }  // namespace
 }  // namespace dos

@@ -195,6 +195,9 @@ TEST(TextWriter, FailedCreateEndsTheRunWithItsCode) {
   EXPECT_FALSE(Exists(dir / "missing"));
 }
 
+#ifndef _WIN32
+// POSIX only: links and permission bits. The Windows System's own tests
+// cover its exclusive creation.
 TEST(TextWriter, CreateNewRefusesEveryNameThatExistsAndMakesAPrivateFile) {
   TempDir dir;
   WriteFile(dir / "file", "keep me");
@@ -219,6 +222,7 @@ TEST(TextWriter, CreateNewRefusesEveryNameThatExistsAndMakesAPrivateFile) {
   ASSERT_EQ(stat((dir / "new").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0077, 0u) << "readable by others";
 }
+#endif
 
 TEST(TextWriter, CreatingOverAReadOnlyFileGivesCode5) {
   TempDir dir;

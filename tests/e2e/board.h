@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "support/child_run.h"
+#include "support/native_path.h"
 #include "support/program_text.h"
 #include "support/reference_tagline.h"
 #include "support/temp_dir.h"
@@ -19,8 +20,20 @@ using testing_support::Describe;
 using testing_support::FailureOutput;
 using testing_support::Invocation;
 using testing_support::kBanner;
+using testing_support::kListSeparator;
+using testing_support::Native;
 using testing_support::Outcome;
 using testing_support::Thanks;
+
+// The built program. A Windows build made on a POSIX host runs under Wine,
+// where the host's "/" is the drive Z:.
+inline std::string HuemarkBinary() {
+  std::string binary = HUEMARK_BINARY;
+#ifdef _WIN32
+  if (!binary.empty() && binary[0] == '/') binary = "Z:" + Native(binary);
+#endif
+  return binary;
+}
 
 // The tagline line for the tag colour of settings line 2 (without its byte 3).
 inline std::string Framed(const std::string& tag_colour, const std::string& text) {
@@ -37,6 +50,8 @@ class BoardTest : public ::testing::Test {
     Write("chain.txt", "1\r\nSYSOP\r\nJane Caller\r\n");
   }
 
+  // A name in the board's directory, written with "/", in the platform's
+  // spelling.
   std::string Path(const std::string& name) const { return dir_ / name; }
   void Write(const std::string& name, const std::string& bytes, mode_t mode = 0644) {
     testing_support::WriteFile(Path(name), bytes, mode);
@@ -48,7 +63,7 @@ class BoardTest : public ::testing::Test {
   Outcome Huemark(std::vector<std::string> args, Invocation invocation = {}) {
     invocation.cwd = dir_.path();
     invocation.args = std::move(args);
-    return testing_support::RunBinary(HUEMARK_BINARY, invocation);
+    return testing_support::RunBinary(HuemarkBinary(), invocation);
   }
 
   testing_support::TempDir dir_;

@@ -1,7 +1,10 @@
 // The thanks line: which chain file names the caller, and where it is found.
+#include <unistd.h>
+
+#ifndef _WIN32
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <unistd.h>
+#endif
 
 #include "board.h"
 
@@ -50,7 +53,8 @@ TEST_F(CallerNameTest, ChainFileIsLookedForHereFirstThenAlongPath) {
   testing_support::MakeDir(Path("bin1"));
   testing_support::MakeDir(Path("bin2"));
   Write("bin2/chain.txt", "1\r\n2\r\nOn path\r\n");
-  std::string path = "PATH=" + Path("nowhere") + ":" + Path("bin1") + ":" + Path("bin2") + "/";
+  std::string path =
+      "PATH=" + Path("nowhere") + kListSeparator + Path("bin1") + kListSeparator + Path("bin2/");
   Outcome r = Thank({path});
   EXPECT_EQ(r.out, kBanner + Thanks("On path")) << Describe(r);
 
@@ -89,6 +93,10 @@ TEST_F(CallerNameTest, ADirectoryNamedLikeTheChainFileIsNoChainFile) {
   EXPECT_EQ(r.out, kBanner + Thanks("")) << Describe(r);
 }
 
+#ifndef _WIN32
+// POSIX only: a socket in the directory. On Windows a chain file another
+// program holds without sharing is the name that cannot be opened: see
+// windows/.
 TEST_F(CallerNameTest, AChainFileThatCannotBeOpenedFailsAfterTheOpeningWords) {
   // A socket exists and is no directory, so it is found, but cannot be
   // opened by anyone, root included: access denied.
@@ -105,6 +113,8 @@ TEST_F(CallerNameTest, AChainFileThatCannotBeOpenedFailsAfterTheOpeningWords) {
   EXPECT_EQ(r.out, kBanner + "\0037Thanks\0032 Runtime error 005 at 0000:0000.\r\n");
   EXPECT_EQ(Read("input.msg"), "\0030m" + Framed("5", "Only tagline"));
 }
+
+#endif
 
 }  // namespace
 }  // namespace e2e

@@ -31,6 +31,9 @@ TEST_F(FileNameCaseTest, UpperCaseTaglinesAndChainFilesAreFound) {
   EXPECT_FALSE(Has("Tempmsg.$$$"));
 }
 
+#ifndef _WIN32
+// POSIX only: a Windows directory cannot hold two names that differ in case
+// alone.
 TEST_F(FileNameCaseTest, TheExactSpellingWinsWhereBothArePresent) {
   Write("tags/TAGLINES.TXT", "Shouted tagline\r\n");
   Write("tags/Taglines.Txt", "Exact tagline\r\n");
@@ -41,6 +44,7 @@ TEST_F(FileNameCaseTest, TheExactSpellingWinsWhereBothArePresent) {
   EXPECT_EQ(r.out, kBanner + Thanks("Exact Caller"));
   EXPECT_EQ(Read("input.msg"), "\0030Hi\r\0030\n\0030" + Framed("5", "Exact tagline"));
 }
+#endif
 
 TEST_F(FileNameCaseTest, InstanceTwoFindsAnUpperCaseChainFileOfItsOwn) {
   Write("CHAIN.TXT", "1\r\n2\r\nInstance one\r\n");

@@ -1,8 +1,6 @@
 // The whole run, byte for byte: what the host sees on standard output, the
 // exit status and the files left in the board's directory.
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <optional>
@@ -77,10 +75,10 @@ TEST_F(BoardTest, WithoutASettingsFileTheSettingsComeFromStandardInput) {
 TEST_F(BoardTest, MissingTaglinesTellTheCallerWaitForEnterAndEndWithStatus3) {
   Write("input.msg", kMessage);
   unlink(Path("Taglines.Txt").c_str());
-  Write("settings.txt", "0\r\n5\r\n/bbs/tags\r\n");
+  Write("settings.txt", "0\r\n5\r\n" + Native("/bbs/tags") + "\r\n");
   const std::string notice =
-      kBanner +
-      "/bbs/tags Not Found!\r\n Please inform Your Sysop That he needs a Taglines File..\r\n"
+      kBanner + Native("/bbs/tags") +
+      " Not Found!\r\n Please inform Your Sysop That he needs a Taglines File..\r\n"
       "[Press Enter]";
   for (std::optional<std::string> keys :
        {std::optional<std::string>("\r\n"), std::optional<std::string>()}) {
@@ -106,6 +104,8 @@ TEST_F(BoardTest, TaglinesMissingWithSettingsFromStandardInputReadsEnterFromItTo
                        "File..\r\n[Press Enter]");
 }
 
+#ifndef _WIN32
+// On Windows the break is a console control event: see windows/.
 TEST_F(BoardTest, PromptIsShownBeforeTheWaitAndCtrlBreakEndsWithStatus255) {
   Write("input.msg", kMessage);
   unlink(Path("Taglines.Txt").c_str());
@@ -118,13 +118,15 @@ TEST_F(BoardTest, PromptIsShownBeforeTheWaitAndCtrlBreakEndsWithStatus255) {
   EXPECT_EQ(r.out.substr(r.out.size() - 13), "[Press Enter]") << Describe(r);
   EXPECT_EQ(Read("input.msg"), kMessage);
 }
+#endif
 
 TEST_F(BoardTest, TaglinesFoundAlongTheTaglinesDirectoryList) {
   Write("input.msg", "m");
   unlink(Path("Taglines.Txt").c_str());
   testing_support::MakeDir(Path("tags"));
   Write("tags/Taglines.Txt", "Deep tag\r\n");
-  Write("settings.txt", "0\r\n5\r\n/nonexistent:" + Path("tags") + "\r\n");
+  Write("settings.txt",
+        "0\r\n5\r\n" + Native("/nonexistent") + kListSeparator + Path("tags") + "\r\n");
   Outcome r = Huemark({"input.msg", "settings.txt"});
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
   EXPECT_EQ(Read("input.msg"), "\0030m" + Framed("5", "Deep tag"));
@@ -179,16 +181,40 @@ TEST_F(BoardTest, MessageInAnotherDirectoryIsReplacedThere) {
 
 TEST_F(BoardTest, LongPathsAreUsedWhole) {
   // A path past 255 bytes must not be cut into the name of another file.
+  // Windows programs' paths stop at 260 bytes in all: there the longest
+  // directory that fits works.
+#ifdef _WIN32
+  const size_t length = 250 - dir_.path().size() - std::string("/settings.txt").size();
+#else
+  const size_t length = 300;
+#endif
+  std::string deep = "d";
+  while (deep.size() + 41 < length) deep += "/" + std::string(40, 'p');
+  deep += "/" + std::string(length - deep.size() - 1, 'q');
+  testing_support::MakeDir(Path(deep));
+  std::string rel = deep + "/input.msg";
+  Write(rel, "deep");
+  Write(deep + "/settings.txt", "7\r\n5\r\n.\r\n");
+  Outcome r = Huemark({Native(rel), Native(deep + "/settings.txt")});
+  EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+  EXPECT_EQ(Read(rel), "\0037deep" + Framed("5", "Only tagline"));
+}
+
+#ifdef _WIN32
+TEST_F(BoardTest, APathPastTheSystemsLimitEndsWithItsCodeAndTheMessageStays) {
   std::string deep = "d";
   while (deep.size() < 300) deep += "/" + std::string(40, 'p');
   testing_support::MakeDir(Path(deep));
   std::string rel = deep + "/input.msg";
   Write(rel, "deep");
-  Write(deep + "/settings.txt", "7\r\n5\r\n.\r\n");
-  Outcome r = Huemark({rel, deep + "/settings.txt"});
-  EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
-  EXPECT_EQ(Read(rel), "\0037deep" + Framed("5", "Only tagline"));
+  Outcome r = Huemark({Native(rel), "settings.txt"});
+  // The path is not found: the code Windows gives for it.
+  EXPECT_TRUE(r.exited && r.status == 3) << Describe(r);
+  EXPECT_EQ(r.out, kBanner + FailureOutput(3));
+  EXPECT_EQ(Read(rel), "deep");
+  EXPECT_FALSE(Has("Tempmsg.$$$"));
 }
+#endif
 
 struct OpenFailure {
   const char* name;
@@ -207,7 +233,9 @@ TEST_P(OpenFailureTest, EndsWithTheFailureLineAndCodeLeavingTheMessageAlone) {
   Write("input.msg", kMessage);
   testing_support::MakeDir(Path("adir"));
   const OpenFailure& c = GetParam();
-  Outcome r = Huemark(c.args);
+  std::vector<std::string> args;
+  for (const std::string& arg : c.args) args.push_back(Native(arg));
+  Outcome r = Huemark(args);
   EXPECT_TRUE(r.exited && r.status == c.code) << Describe(r);
   EXPECT_EQ(r.out, kBanner + FailureOutput(c.code));
   EXPECT_EQ(Read("input.msg"), kMessage);
@@ -244,8 +272,10 @@ TEST_F(BoardTest, AReadOnlyMessageIsLeftAloneWithTheTextKeptInTheTemporaryFile) 
   EXPECT_EQ(Read("Tempmsg.$$$"), kColourised + Framed("5", "Only tagline"));
 }
 
+#ifndef _WIN32
 // The board's directory under /tmp, the message under /dev/shm: no rename can
-// move the temporary file over the message.
+// move the temporary file over the message. On Windows this is a message on
+// another drive: see windows/.
 class CrossFilesystem : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -262,7 +292,7 @@ class CrossFilesystem : public ::testing::Test {
     Invocation in;
     in.cwd = work_->path();
     in.args = {*other_ / "input.msg", "settings.txt"};
-    return testing_support::RunBinary(HUEMARK_BINARY, in);
+    return testing_support::RunBinary(HuemarkBinary(), in);
   }
   std::optional<testing_support::TempDir> work_, other_;
 };
@@ -285,6 +315,8 @@ TEST_F(CrossFilesystem, AReadOnlyMessageIsLeftAlone) {
   EXPECT_EQ(testing_support::ReadFile(*work_ / "Tempmsg.$$$"),
             kColourised + Framed("5", "Only tagline"));
 }
+
+#endif
 
 }  // namespace
 }  // namespace e2e

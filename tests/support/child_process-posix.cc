@@ -210,6 +210,10 @@ std::optional<std::string> FindOnPath(std::string_view name) {
   return std::nullopt;
 }
 
+bool StandardInputIsOpen() {
+  return fcntl(0, F_GETFD) != -1;
+}
+
 void QuietStdout() {
   int fd = open("/dev/null", O_WRONLY);
   if (fd >= 0) {

@@ -68,6 +68,9 @@ Outcome RunForkedProcess(const Invocation& invocation, const std::function<void(
 // The full path of an executable named `name` on the search path, if any.
 std::optional<std::string> FindOnPath(std::string_view name);
 
+// Whether this process's standard input is still open.
+bool StandardInputIsOpen();
+
 // Sends this process's standard output to the null device, for a child
 // whose failure line is not looked at.
 void QuietStdout();

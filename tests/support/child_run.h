@@ -30,12 +30,13 @@ Outcome RunBinary(const std::string& binary, const Invocation& invocation);
 Outcome RunTool(const std::vector<std::string>& argv, std::string_view input = {},
                 std::chrono::seconds timeout = std::chrono::seconds(10));
 
-// Where the platform can fork (as RunForkedProcess): runs `body` in a forked
-// child so that how it ends the process can be
-// checked: standard output is collected, standard input is a pipe holding
+// Runs `body` in a child so that how it ends the process can be checked:
+// standard output is collected, standard input is a pipe holding
 // `stdin_bytes` (then end of file) when given, else the test's own. A child
 // that does not end within 20 seconds is killed; a body that returns ends
-// the child with kReturned.
+// the child with kReturned. On POSIX the child is a fork; on Windows it is
+// the test program run again for the running test, up to this call (see
+// child_run-win32.cc), so the test must reach it the same way each time.
 Outcome RunCodeInChild(const std::function<void()>& body,
                        std::optional<std::string> stdin_bytes = std::nullopt);
 

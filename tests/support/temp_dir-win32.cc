@@ -1,12 +1,19 @@
 // Scratch directories and whole-file helpers for tests, on Windows. A mode
-// without the owner's write bit is the read-only attribute there.
+// without the owner's write bit is the read-only attribute there. A test
+// re-run in a child for one call takes over the directories the test made
+// in the parent, in the order they were made, and leaves them to it.
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <stdexcept>
+#include <vector>
 
+#include "support/rerun_child-win32.h"
 #include "support/temp_dir.h"
 
 namespace testing_support {
@@ -20,9 +27,70 @@ void SetReadOnly(const std::string& path, bool read_only) {
   if (wanted != attributes) SetFileAttributesA(path.c_str(), wanted);
 }
 
+const char kDirsVariable[] = "HUEMARK_TEST_CHILD_DIRS";
+
+std::string RunningTest() {
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  if (test == nullptr) return "";
+  return std::string(test->test_suite_name()) + "." + test->name();
+}
+
+// The directories the running test made, in order.
+std::vector<std::string>& MadeInThisTest() {
+  static std::string test;
+  static std::vector<std::string> made;
+  std::string running = RunningTest();
+  if (running != test) {
+    test = running;
+    made.clear();
+  }
+  return made;
+}
+
+// In a re-run child: the parent's directories still to take over, and
+// those taken over, which stay when the child is done with them.
+struct TakenOver {
+  bool child = false;
+  std::vector<std::string> left;
+  std::set<std::string> taken;
+};
+
+TakenOver& Parents() {
+  static TakenOver parents = [] {
+    TakenOver t;
+    const char* dirs = std::getenv(kDirsVariable);
+    if (dirs == nullptr) return t;
+    t.child = true;
+    std::string list = dirs;
+    size_t start = 0;
+    while (start < list.size()) {
+      size_t bar = list.find('|', start);
+      if (bar == std::string::npos) bar = list.size();
+      if (bar > start) t.left.push_back(list.substr(start, bar - start));
+      start = bar + 1;
+    }
+    return t;
+  }();
+  return parents;
+}
+
 }  // namespace
 
+std::string TakeOverVariable() {
+  std::string entry = std::string(kDirsVariable) + "=";
+  for (const std::string& dir : MadeInThisTest()) entry += dir + "|";
+  return entry;
+}
+
 TempDir::TempDir(const std::string& base) {
+  TakenOver& parents = Parents();
+  if (parents.child) {
+    if (parents.left.empty()) throw std::runtime_error("the parent made no more directories");
+    path_ = parents.left.front();
+    parents.left.erase(parents.left.begin());
+    parents.taken.insert(path_);
+    return;
+  }
   std::string root = base;
   if (root.empty()) {
     char temp[MAX_PATH + 1];
@@ -40,6 +108,7 @@ TempDir::TempDir(const std::string& base) {
     std::string name = root + "\\huemark-test-" + ending;
     if (CreateDirectoryA(name.c_str(), nullptr)) {
       path_ = name;
+      MadeInThisTest().push_back(name);
       return;
     }
     if (GetLastError() != ERROR_ALREADY_EXISTS) break;
@@ -48,6 +117,7 @@ TempDir::TempDir(const std::string& base) {
 }
 
 void RemoveTree(const std::string& path) {
+  if (Parents().taken.count(path) != 0) return;
   std::error_code ignored;
   // Read-only files left by a test must not stop the clean-up.
   for (auto it = std::filesystem::recursive_directory_iterator(path, ignored);

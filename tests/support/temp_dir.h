@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/native_path.h"
+
 namespace testing_support {
 
 // A fresh directory, removed with everything in it when the object goes.
@@ -19,7 +21,11 @@ class TempDir {
   TempDir& operator=(const TempDir&) = delete;
 
   const std::string& path() const { return path_; }
-  std::string operator/(std::string_view name) const { return path_ + "/" + std::string(name); }
+  // The path of `name` in the directory, written with "/" and given in the
+  // platform's spelling.
+  std::string operator/(std::string_view name) const {
+    return path_ + kDirSeparator + Native(std::string(name));
+  }
   // Writes `bytes` to the file `name` in the directory and gives its path.
   std::string Write(std::string_view name, std::string_view bytes) const;
 

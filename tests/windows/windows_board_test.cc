@@ -1,0 +1,274 @@
+// What only a Windows board has: drive letters in search lists and a
+// message on another drive, the search path spelled Path, file names that
+// match whatever their case, the read-only attribute, a command tail that
+// keeps its quote bytes, and Ctrl-C from the console. Each run compares
+// standard output, the exit status and the files left, byte for byte.
+#include <windows.h>
+
+#include <cstdlib>
+#include <optional>
+
+#include "board.h"
+
+namespace e2e {
+namespace {
+
+const std::string kMessage = "Hi |14you\r\n[ok]\r\n";
+const std::string kColourised = "\0030Hi \x1b[0;1;33myou\r\0030\n\0030[\0030ok]\0030\r\0030\n\0030";
+const std::string kReplaced = kColourised + Framed("5", "Only tagline");
+
+// The root of a second drive for the tests, "T:" say, from
+// HUEMARK_TEST_OTHER_DRIVE (the Wine runner maps one to /dev/shm); none when
+// it is not set.
+std::optional<std::string> OtherDrive() {
+  const char* drive = std::getenv("HUEMARK_TEST_OTHER_DRIVE");
+  if (drive == nullptr || *drive == '\0') return std::nullopt;
+  std::string root = drive;
+  while (!root.empty() && root.back() == '\\') root.pop_back();
+  if (GetFileAttributesA((root + "\\").c_str()) == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+  return root;
+}
+
+DWORD Attributes(const std::string& path) {
+  return GetFileAttributesA(path.c_str());
+}
+
+// A board whose directory is on the test's own drive, and a fresh
+// directory on the other drive.
+class OtherDriveTest : public BoardTest {
+ protected:
+  void SetUp() override {
+    BoardTest::SetUp();
+    std::optional<std::string> drive = OtherDrive();
+    if (!drive) GTEST_SKIP() << "needs a second drive named in HUEMARK_TEST_OTHER_DRIVE";
+    drive_ = drive->substr(0, 2);
+    other_.emplace(*drive);
+  }
+  std::string drive_;  // "T:"
+  std::optional<testing_support::TempDir> other_;
+};
+
+TEST_F(OtherDriveTest, ADriveEntryInASearchListIsThatDrivesCurrentDirectory) {
+  // "T:" is followed by the name itself: "T:Taglines.Txt", "T:chain.txt",
+  // each in the directory the environment's "=T:" entry makes that drive's
+  // current one.
+  Write("input.msg", "m");
+  std::remove(Path("Taglines.Txt").c_str());
+  std::remove(Path("chain.txt").c_str());
+  other_->Write("Taglines.Txt", "Tag on T\r\n");
+  other_->Write("chain.txt", "1\r\n2\r\nCaller on T\r\n");
+  Write("settings.txt", "0\r\n5\r\n" + Path("nowhere") + ";" + drive_ + "\r\n");
+  Invocation in;
+  in.env = {"=" + drive_ + "=" + other_->path(), "PATH=" + Path("nowhere") + ";" + drive_};
+  Outcome r = Huemark({"input.msg", "settings.txt"}, in);
+  EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+  EXPECT_EQ(r.out, kBanner + Thanks("Caller on T"));
+  EXPECT_EQ(Read("input.msg"), "\0030m" + Framed("5", "Tag on T"));
+  EXPECT_EQ(testing_support::FilesIn(other_->path()).size(), 2u);
+}
+
+TEST_F(OtherDriveTest, AMessageOnAnotherDriveIsReplacedWithNothingLeftBehind) {
+  std::string message = other_->Write("input.msg", kMessage);
+  auto before = Files();
+  Outcome r = Huemark({message, "settings.txt"});
+  EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+  EXPECT_EQ(r.out, kBanner + Thanks("Jane Caller"));
+  EXPECT_EQ(testing_support::FilesIn(other_->path()),
+            (std::map<std::string, std::string>{{"input.msg", kReplaced}}));
+  before["Huemark.lck"] = "";
+  EXPECT_EQ(Files(), before);
+}
+
+TEST_F(OtherDriveTest, AReadOnlyMessageOnAnotherDriveIsLeftAlone) {
+  std::string message = other_->Write("input.msg", kMessage);
+  testing_support::WriteFile(message, kMessage, 0444);
+  Outcome r = Huemark({message, "settings.txt"});
+  EXPECT_TRUE(r.exited && r.status == 5) << Describe(r);
+  EXPECT_EQ(r.out, kBanner + FailureOutput(5));
+  EXPECT_EQ(testing_support::FilesIn(other_->path()),
+            (std::map<std::string, std::string>{{"input.msg", kMessage}}));
+  EXPECT_TRUE(Attributes(message) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(Read("Tempmsg.$$$"), kReplaced);
+}
+
+TEST_F(OtherDriveTest, AMessageOnAnotherDriveKeepsItsAttributes) {
+  std::string message = other_->Write("input.msg", kMessage);
+  ASSERT_TRUE(SetFileAttributesA(message.c_str(), FILE_ATTRIBUTE_HIDDEN));
+  DWORD before = Attributes(message);
+  Outcome r = Huemark({message, "settings.txt"});
+  EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+  EXPECT_EQ(testing_support::ReadFile(message), kReplaced);
+  EXPECT_EQ(Attributes(message), before);
+}
+
+class WindowsBoardTest : public BoardTest {};
+
+TEST_F(WindowsBoardTest, AReplacedMessageKeepsItsAttributes) {
+  Write("input.msg", kMessage);
+  ASSERT_TRUE(SetFileAttributesA(Path("input.msg").c_str(), FILE_ATTRIBUTE_HIDDEN));
+  DWORD before = Attributes(Path("input.msg"));
+  ASSERT_TRUE(before & FILE_ATTRIBUTE_HIDDEN);
+  Outcome r = Huemark({"input.msg", "settings.txt"});
+  EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+  EXPECT_EQ(Read("input.msg"), kReplaced);
+  EXPECT_EQ(Attributes(Path("input.msg")), before);
+}
+
+TEST_F(WindowsBoardTest, OnlyAnUpperCasePathEntryIsTheSearchPath) {
+  // Windows keeps its search path as "Path": the chain file is then looked
+  // for in the board's directory only.
+  Write("input.msg", "m");
+  std::remove(Path("chain.txt").c_str());
+  testing_support::MakeDir(Path("bin"));
+  Write("bin/chain.txt", "1\r\n2\r\nOn path\r\n");
+  struct Case {
+    std::vector<std::string> env;
+    bool chain_here;
+    const char* name;
+  } cases[] = {
+      {{"Path=" + Path("bin")}, false, ""},
+      {{"path=" + Path("bin")}, false, ""},
+      {{"Path=" + Path("bin"), "PATH=" + Path("bin")}, false, "On path"},
+      {{"PATH=" + Path("bin")}, false, "On path"},
+      {{"Path=" + Path("bin")}, true, "Right here"},
+      {{}, false, ""},
+  };
+  for (const Case& c : cases) {
+    if (c.chain_here) Write("chain.txt", "1\r\n2\r\nRight here\r\n");
+    Invocation in;
+    in.env = c.env;
+    Outcome r = Huemark({"input.msg", "settings.txt"}, in);
+    EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+    EXPECT_EQ(r.out, kBanner + Thanks(c.name)) << (c.env.empty() ? "(none)" : c.env.back());
+    std::remove(Path("chain.txt").c_str());
+  }
+}
+
+TEST_F(WindowsBoardTest, AChainFileAnotherProgramHoldsFailsAfterTheOpeningWords) {
+  // Held open with no sharing: the sharing violation is reported as access
+  // denied, 5.
+  Write("input.msg", "m");
+  HANDLE held = CreateFileA(Path("chain.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Outcome r = Huemark({"input.msg", "settings.txt"});
+  CloseHandle(held);
+  EXPECT_TRUE(r.exited && r.status == 5) << Describe(r);
+  EXPECT_EQ(r.out, kBanner + "\0037Thanks\0032 " + FailureOutput(5));
+  EXPECT_EQ(Read("input.msg"), "\0030m" + Framed("5", "Only tagline"));
+}
+
+TEST_F(WindowsBoardTest, BoardFilesInUpperCaseAreTheSameFiles) {
+  // The file system matches names without regard to case: the settings
+  // named in any case and an upper-case message are the board's files.
+  std::remove(Path("Taglines.Txt").c_str());
+  std::remove(Path("chain.txt").c_str());
+  std::remove(Path("settings.txt").c_str());
+  Write("TAGLINES.TXT", "Shouted tagline\r\n");
+  Write("CHAIN.TXT", "1\r\nSYSOP\r\nUpper Caller\r\n");
+  Write("SETTINGS.TXT", "0\r\n5\r\n.\r\n");
+  testing_support::MakeDir(Path("MSGS"));
+  Write("MSGS/INPUT.MSG", kMessage);
+  Outcome r = Huemark({Native("msgs/input.msg"), "Settings.Txt"});
+  EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+  EXPECT_EQ(r.out, kBanner + Thanks("Upper Caller"));
+  // The message replaced takes the spelling the host gave, as any move over
+  // a file does; the board's other files keep theirs.
+  EXPECT_EQ(Files(), (std::map<std::string, std::string>{
+                         {"CHAIN.TXT", "1\r\nSYSOP\r\nUpper Caller\r\n"},
+                         {"Huemark.lck", ""},
+                         {"MSGS/input.msg", kColourised + Framed("5", "Shouted tagline")},
+                         {"SETTINGS.TXT", "0\r\n5\r\n.\r\n"},
+                         {"TAGLINES.TXT", "Shouted tagline\r\n"},
+                     }));
+}
+
+TEST_F(WindowsBoardTest, TheReadOnlyAttributeStopsTheReplacementAndNothingElse) {
+  struct Case {
+    const char* what;
+    const char* read_only;  // the file that has the attribute
+    int code;
+  } cases[] = {
+      {"the message", "input.msg", 5},     {"a stale temporary file", "Tempmsg.$$$", 5},
+      {"the settings", "settings.txt", 0}, {"the taglines", "Taglines.Txt", 0},
+      {"the chain file", "chain.txt", 0},
+  };
+  for (const Case& c : cases) {
+    Write("input.msg", kMessage);
+    Write("Tempmsg.$$$", "stale");
+    Write(c.read_only, Read(c.read_only), 0444);
+    auto before = Files();
+    Outcome r = Huemark({"input.msg", "settings.txt"});
+    EXPECT_TRUE(r.exited && r.status == c.code) << c.what << ": " << Describe(r);
+    auto after = before;
+    after["Huemark.lck"] = "";
+    if (c.code == 0) {
+      EXPECT_EQ(r.out, kBanner + Thanks("Jane Caller")) << c.what;
+      after["input.msg"] = kReplaced;
+      after.erase("Tempmsg.$$$");
+    } else {
+      EXPECT_EQ(r.out, kBanner + FailureOutput(c.code)) << c.what;
+      // With the message read-only the text waits in the temporary file.
+      if (std::string(c.read_only) == "input.msg") after["Tempmsg.$$$"] = kReplaced;
+    }
+    EXPECT_EQ(Files(), after) << c.what;
+    EXPECT_TRUE(Attributes(Path(c.read_only)) & FILE_ATTRIBUTE_READONLY) << c.what;
+    Write(c.read_only, Read(c.read_only), 0644);
+  }
+  // The attribute taken off again: the same message is replaced.
+  Write("input.msg", kMessage);
+  Outcome r = Huemark({"input.msg", "settings.txt"});
+  EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+  EXPECT_EQ(Read("input.msg"), kReplaced);
+  EXPECT_FALSE(Attributes(Path("input.msg")) & FILE_ATTRIBUTE_READONLY);
+}
+
+TEST_F(WindowsBoardTest, QuotesInTheCommandTailAreOrdinaryBytes) {
+  // A quoted name with a blank is two words, each keeping its quote byte:
+  // the first holds no input.msg, so it is no message, where a program that
+  // took the quotes out would have found the file.
+  testing_support::MakeDir(Path("my board"));
+  Write("my board/input.msg", kMessage);
+  Write("input.msg", kMessage);
+  auto before = Files();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"\"my", Native("board/input.msg\""), "settings.txt"},
+        {"my\"", Native("\"board/input.msg"), "settings.txt"}}) {
+    Outcome r = Huemark(args);
+    EXPECT_TRUE(r.exited && r.status == 2) << args[0] << ": " << Describe(r);
+    EXPECT_EQ(r.out, "\0037Non-Message, \0032Not\0037 Colorized..\r\n") << args[0];
+  }
+  EXPECT_EQ(Files(), before);
+  // `"input.msg"` holds input.msg, but with its quotes it names no file:
+  // Windows calls the name invalid (123, reported as 162), Wine finds no
+  // such path (3). The message is not touched either way.
+  Outcome r = Huemark({"\"input.msg\"", "settings.txt"});
+  EXPECT_TRUE(r.exited && (r.status == 162 || r.status == 3)) << Describe(r);
+  EXPECT_EQ(r.out, kBanner + FailureOutput(r.status));
+  EXPECT_EQ(Files(), before);
+}
+
+TEST_F(WindowsBoardTest, CtrlCAtThePromptEndsWithStatus255) {
+  Write("input.msg", kMessage);
+  std::remove(Path("Taglines.Txt").c_str());
+  Invocation in;
+  in.stdin_waits = true;
+  in.own_process_group = true;
+  // Late enough that the program's handler is in place: a Ctrl-C before it
+  // ends the process as if it had succeeded.
+  in.signal_after = std::chrono::milliseconds(1000);
+  in.signal = 2;
+  in.timeout = std::chrono::seconds(10);
+  Outcome r = Huemark({"input.msg", "settings.txt"}, in);
+  if (r.timed_out)
+    GTEST_SKIP() << "the Ctrl-C did not reach the program: Wine delivers no console control "
+                    "event to a process group without a console";
+  EXPECT_TRUE(r.exited && r.status == 255) << Describe(r);
+  EXPECT_EQ(r.out, kBanner +
+                       ". Not Found!\r\n Please inform Your Sysop That he needs a Taglines "
+                       "File..\r\n[Press Enter]");
+  EXPECT_EQ(Read("input.msg"), kMessage);
+}
+
+}  // namespace
+}  // namespace e2e
