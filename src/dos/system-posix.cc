@@ -278,16 +278,9 @@ class PosixSystem : public System {
 };
 
 PosixSystem the_os;
-System* current = &the_os;
 
 }  // namespace
 
-System& Sys() {
-  return *current;
-}
-void SetSystem(System* system) {
-  current = system ? system : &the_os;
-}
 System& OperatingSystem() {
   return the_os;
 }

@@ -644,7 +644,6 @@ class Win32System : public System {
 };
 
 Win32System the_os;
-System* current = &the_os;
 
 }  // namespace
 
@@ -662,12 +661,6 @@ void UnlockOutput() {
   LeaveCriticalSection(&output_lock);
 }
 
-System& Sys() {
-  return *current;
-}
-void SetSystem(System* system) {
-  current = system ? system : &the_os;
-}
 System& OperatingSystem() {
   return the_os;
 }
