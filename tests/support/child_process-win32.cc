@@ -241,9 +241,17 @@ Outcome RunProgramProcess(const std::string& program, const Invocation& invocati
   err.StartReading(&outcome.err);
 
   bool signalled = false, killed = false;
+  auto last_ctrl_c = start;
   for (;;) {
-    auto elapsed = std::chrono::steady_clock::now() - start;
+    auto now = std::chrono::steady_clock::now();
+    auto elapsed = now - start;
     DWORD wait_ms = 100;
+    // Under load Wine may drop a console control event; a program that
+    // took the first one has ended, so sending it again is harmless.
+    if (signalled && invocation.signal == 2 && now - last_ctrl_c > std::chrono::milliseconds(500)) {
+      GenerateConsoleCtrlEvent(CTRL_C_EVENT, process.dwProcessId);
+      last_ctrl_c = now;
+    }
     if (invocation.signal_after && !signalled) {
       auto left =
           std::chrono::duration_cast<std::chrono::milliseconds>(*invocation.signal_after - elapsed);
@@ -252,6 +260,7 @@ Outcome RunProgramProcess(const std::string& program, const Invocation& invocati
         if (invocation.signal == 2) {
           // Ctrl-C to the child's process group, as the console gives it.
           GenerateConsoleCtrlEvent(CTRL_C_EVENT, process.dwProcessId);
+          last_ctrl_c = now;
         } else {
           TerminateProcess(child.get(), 128 + static_cast<UINT>(invocation.signal));
           killed = true;
