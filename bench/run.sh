@@ -84,25 +84,24 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 ms() { awk -v s="$1" 'BEGIN { printf "%.2f ms", s * 1000 }'; }
 meets() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t ? "met" : "MISSED") }'; }
 
-# --- (1) a 256 MiB message: huemark against cat ------------------------------
-# Each run gets a fresh message, copied in place by --prepare; cat pays the
-# same copy, so both start from the same state of the directory.
+# --- (1) and (1d) a 256 MiB message, usual and dense with codes: huemark
+# against cat. Each run gets a fresh message, copied in place by --prepare;
+# cat pays the same copy, so both start from the same state of the directory.
+# big_row RESULTS MESSAGE
+big_row() {
+  hf_options=(--warmup 1 --prepare "cp ../$2 input.msg")
+  (cd "$work/small" && measure "$1" "$big_runs" \
+    huemark "$huemark input.msg settings.txt" \
+    cat 'cat input.msg > copy.msg')
+  rm -f "$work/small/copy.msg"
+}
 echo "== (1) 256 MiB message, huemark vs cat"
-hf_options=(--warmup 1 --prepare 'cp ../message-256m.txt input.msg')
-(cd "$work/small" && measure "$work/big" "$big_runs" \
-  huemark "$huemark input.msg settings.txt" \
-  cat 'cat input.msg > copy.msg')
-rm -f "$work/small/copy.msg"
+big_row "$work/big" message-256m.txt
 big_huemark=$(median_of "$work/big" huemark)
 big_cat=$(median_of "$work/big" cat)
 
-# --- (1d) a 256 MiB message dense with codes: huemark against cat ---------------
 echo "== (1d) 256 MiB dense message, huemark vs cat"
-hf_options=(--warmup 1 --prepare 'cp ../dense-256m.txt input.msg')
-(cd "$work/small" && measure "$work/dense" "$big_runs" \
-  huemark "$huemark input.msg settings.txt" \
-  cat 'cat input.msg > copy.msg')
-rm -f "$work/small/copy.msg"
+big_row "$work/dense" dense-256m.txt
 dense_huemark=$(median_of "$work/dense" huemark)
 dense_cat=$(median_of "$work/dense" cat)
 
