@@ -7,9 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
-#include "inputs.h"
+#include "support/messages.h"
 
 namespace {
 
@@ -22,6 +24,13 @@ uint64_t ParseSize(const std::string& text) {
   if (unit == "G") return value << 30;
   if (unit.empty()) return value;
   throw std::invalid_argument("unknown size unit in " + text);
+}
+
+void WriteText(const std::string& path, std::string_view text) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) throw std::runtime_error("cannot create " + path);
+  bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  if (std::fclose(file) != 0 || !written) throw std::runtime_error("cannot write " + path);
 }
 
 int Usage() {
@@ -41,17 +50,19 @@ int main(int argc, char** argv) {
     std::string what = argv[1];
     if (what == "board" && argc == 3) {
       std::string dir = argv[2];
-      bench::WriteSettings(dir + "/settings.txt");
-      bench::WriteChain(dir + "/chain.txt");
+      // Line colour 0, tagline colour 5, taglines in the board's own
+      // directory; the caller's name is the chain file's third line.
+      WriteText(dir + "/settings.txt", "0\r\n5\r\n.\r\n");
+      WriteText(dir + "/chain.txt", "1\r\nSYSOP\r\nMarty Caller\r\n1\r\n");
       return 0;
     }
     if (argc != 4) return Usage();
     if (what == "message") {
-      bench::WriteMessage(argv[2], ParseSize(argv[3]));
+      testing_support::WriteMessage(argv[2], ParseSize(argv[3]), 1);
     } else if (what == "dense") {
-      bench::WriteDenseMessage(argv[2], ParseSize(argv[3]));
+      testing_support::WriteMessage(argv[2], ParseSize(argv[3]), 3, testing_support::kDenseMessage);
     } else if (what == "taglines") {
-      bench::WriteTaglines(argv[2], ParseSize(argv[3]));
+      testing_support::WriteMessage(argv[2], ParseSize(argv[3]), 2, testing_support::kTaglines);
     } else {
       return Usage();
     }

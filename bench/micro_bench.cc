@@ -21,8 +21,8 @@
 #include "dos/system.h"
 #include "dos/text_reader.h"
 #include "dos/text_writer.h"
-#include "inputs.h"
 #include "support/memory_system.h"
+#include "support/messages.h"
 #include "support/scoped_system.h"
 #include "tagline/pick_tagline.h"
 #include "tagline/random.h"
@@ -53,11 +53,12 @@ class Scratch {
   // A message of `size` bytes, made on first use.
   const std::string& Message(uint64_t size) {
     return Made("message-" + std::to_string(size),
-                [&](const std::string& path) { bench::WriteMessage(path, size); });
+                [&](const std::string& path) { testing_support::WriteMessage(path, size, 1); });
   }
   const std::string& Taglines(uint64_t size) {
-    return Made("taglines-" + std::to_string(size),
-                [&](const std::string& path) { bench::WriteTaglines(path, size); });
+    return Made("taglines-" + std::to_string(size), [&](const std::string& path) {
+      testing_support::WriteMessage(path, size, 2, testing_support::kTaglines);
+    });
   }
   std::string Output() const { return dir_ + "/out"; }
 

@@ -1,7 +1,7 @@
 # What `cmake --install` puts beside the program, and the Debian package
-# that `cpack -G DEB` makes of it (on Windows the ZIP below). Included from the top-level CMakeLists.txt;
-# it works wherever it is included after project(), because the packaging
-# settings are filled in when the top-level directory has been read.
+# that `cpack -G DEB` makes of it (on Windows the ZIP below). Included at
+# the end of the top-level CMakeLists.txt, once every program's directory
+# has been read.
 #
 #   <prefix>/bin/huemark                          (the top-level file)
 #   <prefix>/bin/huemark-view                     (src/view, when it is there)
@@ -104,26 +104,21 @@ set(CPACK_SOURCE_GENERATOR "TGZ")
 set(CPACK_SOURCE_PACKAGE_FILE_NAME "huemark-${PROJECT_VERSION}")
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git/" "/build[^/]*/" "/out/" "\\\\.swp$")
 
-# The package's description names huemark-view only when it is being built,
-# which is known once src/view has been read; so CPack's files are written
-# at the end of the top-level directory.
-function(_huemark_write_cpack_config)
-  set(description
-    "Huemark runs on every message a caller posts on the board. It turns the\n"
-    "caller's pipe codes (|14 for yellow, |09 for bright blue, ...) into ANSI\n"
-    "colour escapes, puts the sysop's line colour back after every line break\n"
-    "and square bracket, appends a framed tagline picked at random from the\n"
-    "sysop's taglines file, replaces the message file in one atomic step and\n"
-    "thanks the caller by name.")
-  if(TARGET huemark-view)
-    list(APPEND description
-      "\n\n"
-      "The package also holds huemark-view, which shows a colourised message\n"
-      "as a caller's terminal would, or writes it as an HTML page.")
-  endif()
-  string(CONCAT description ${description})
-  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${description}")
-  set(CPACK_PACKAGE_DESCRIPTION "${description}")
-  include(CPack)
-endfunction()
-cmake_language(DEFER CALL _huemark_write_cpack_config)
+# The package's description names huemark-view only when it is being built.
+set(_huemark_description
+  "Huemark runs on every message a caller posts on the board. It turns the\n"
+  "caller's pipe codes (|14 for yellow, |09 for bright blue, ...) into ANSI\n"
+  "colour escapes, puts the sysop's line colour back after every line break\n"
+  "and square bracket, appends a framed tagline picked at random from the\n"
+  "sysop's taglines file, replaces the message file in one atomic step and\n"
+  "thanks the caller by name.")
+if(TARGET huemark-view)
+  list(APPEND _huemark_description
+    "\n\n"
+    "The package also holds huemark-view, which shows a colourised message\n"
+    "as a caller's terminal would, or writes it as an HTML page.")
+endif()
+string(CONCAT _huemark_description ${_huemark_description})
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${_huemark_description}")
+set(CPACK_PACKAGE_DESCRIPTION "${_huemark_description}")
+include(CPack)

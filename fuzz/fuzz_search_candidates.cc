@@ -44,10 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> tried = {name};
   tried.insert(tried.end(), candidates.begin(), candidates.end());
   for (size_t i = 0; i < tried.size() && i < 8; ++i)
-    if (data[0] & (1u << i)) system.existing.insert(tried[i]);
+    if (data[0] & (1u << i)) system.files[tried[i]];
   std::string want;
   for (const std::string& t : tried) {
-    if (system.existing.count(t)) {
+    if (system.files.count(t)) {
       want = t;
       break;
     }

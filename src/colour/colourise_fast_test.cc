@@ -15,8 +15,8 @@
 #include "dos/system.h"
 #include "dos/text_reader.h"
 #include "dos/text_writer.h"
-#include "inputs.h"
 #include "support/memory_system.h"
+#include "support/messages.h"
 #include "support/reference_colouriser.h"
 #include "support/scoped_system.h"
 
@@ -38,7 +38,7 @@ Outcome FastCopy(const std::string& message, uint64_t read_seed,
                  const std::string& pending) {
   testing_support::MemorySystem system;
   system.files["message"] = message;
-  bench::Rng rng(read_seed);
+  testing_support::Rng rng(read_seed);
   system.piece_size = [&rng](size_t length) -> size_t {
     switch (rng.Below(4)) {
       case 0:
@@ -93,37 +93,6 @@ Outcome ReferenceCopy(const std::string& message, const dos::ShortString& line_c
   return outcome;
 }
 
-// Random bytes, mostly text, with the special bytes as often as `density`
-// (out of 64) asks.
-std::string RandomMessage(bench::Rng& rng, size_t size, uint32_t density) {
-  static const char kSpecials[] = {'|', '|', '|',  '\r',   '\n',   '\f', '[',    ']',    '\\',
-                                   '{', '}', '\t', '\x1b', '\x03', '\0', '\x7f', '\xff', '\xdb'};
-  static const char kAfterPipe[] = {'0', '1', '2', '3', '9', '|', '\r', 'x', '\x1a', ' '};
-  std::string m;
-  m.reserve(size);
-  while (m.size() < size) {
-    const uint32_t roll = rng.Below(64);
-    if (roll < density) {
-      const char c = kSpecials[rng.Below(sizeof kSpecials)];
-      m.push_back(c);
-      if (c == '|') {
-        // Mostly codes of two digits, and all sorts of others.
-        if (rng.Below(4) != 0) {
-          m.push_back(static_cast<char>('0' + rng.Below(3)));
-          m.push_back(static_cast<char>('0' + rng.Below(10)));
-        } else {
-          m.push_back(kAfterPipe[rng.Below(sizeof kAfterPipe)]);
-          m.push_back(kAfterPipe[rng.Below(sizeof kAfterPipe)]);
-        }
-      }
-    } else {
-      m.push_back(static_cast<char>('a' + rng.Below(26)));
-    }
-  }
-  m.resize(size);
-  return m;
-}
-
 struct Setting {
   dos::ShortString line_colour;
   colour::Translator translator;
@@ -157,14 +126,14 @@ std::vector<Setting> Settings() {
 TEST(FastCopy, MatchesTheByteAtATimeCopy) {
   constexpr size_t K = dos::TextReader::kBufferSize;
   const std::vector<Setting> settings = Settings();
-  bench::Rng rng(2024);
+  testing_support::Rng rng(2024);
   const size_t sizes[] = {0, 1, 2, 3, 63, 64, 65, 191, 192, 193, 1000, K - 1, K, K + 1, 3 * K + 17};
   int cases = 0;
   for (size_t size : sizes) {
     for (uint32_t density : {0u, 1u, 4u, 16u, 40u, 64u}) {
       for (size_t which = 0; which < settings.size(); ++which) {
         const Setting& setting = settings[which];
-        std::string message = RandomMessage(rng, size, density);
+        std::string message = testing_support::OddBytesMessage(rng, size, density);
         // Now and then an end-of-text mark somewhere.
         if (size > 0 && rng.Below(4) == 0) message[rng.Below(static_cast<uint32_t>(size))] = '\x1a';
         const uint64_t read_seed = rng.Next();
@@ -188,18 +157,7 @@ TEST(FastCopy, MatchesTheByteAtATimeCopy) {
 
 TEST(FastCopy, MatchesOnTheBenchmarkMessages) {
   // The benchmark's own kind of message, in one piece and in pieces.
-  const std::string path = ::testing::TempDir() + "/huemark-fast-copy-message";
-  bench::WriteMessage(path, 3 * dos::TextReader::kBufferSize + 1234, 9);
-  std::string message;
-  {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    ASSERT_NE(f, nullptr);
-    char buffer[4096];
-    size_t got;
-    while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) message.append(buffer, got);
-    std::fclose(f);
-    std::remove(path.c_str());
-  }
+  const std::string message = testing_support::Message(3 * dos::TextReader::kBufferSize + 1234, 9);
   for (uint64_t seed : {1u, 2u, 3u}) {
     colour::Translator start;
     Outcome fast = FastCopy(message, seed, "\0030", start, "");

@@ -9,8 +9,7 @@ namespace dos {
 
 ShortString FindEnvValue(const char* const* entries, std::string_view name) {
   std::string key(name.substr(0, 31));
-  for (char& c : key)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  for (char& c : key) c = AsciiUpper(c);
   key += '=';
   for (; *entries != nullptr; ++entries) {
     const char* entry = *entries;

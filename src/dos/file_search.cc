@@ -2,21 +2,11 @@
 
 #include <algorithm>
 
+#include "dos/short_string.h"
 #include "dos/system.h"
 
 namespace dos {
 namespace {
-
-char FoldCase(char byte) {
-  return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte;
-}
-
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (FoldCase(a[i]) != FoldCase(b[i])) return false;
-  return true;
-}
 
 // True when `path` names a file, or else another spelling of it does: a
 // file in the same directory whose name differs from path's only in case,
@@ -34,7 +24,7 @@ bool FindFile(const std::string& path, const PathRules& rules, std::string* foun
   if (Sys().ListDirectory(dir, &entries) != 0) return false;
   std::vector<std::string> matches;
   for (std::string& entry : entries)
-    if (entry != name && SameNameIgnoringCase(entry, name)) matches.push_back(std::move(entry));
+    if (entry != name && SameIgnoringAsciiCase(entry, name)) matches.push_back(std::move(entry));
   std::sort(matches.begin(), matches.end());
   for (const std::string& match : matches) {
     if (Sys().IsFile(dir + match)) {

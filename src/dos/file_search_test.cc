@@ -8,6 +8,7 @@
 
 #include "dos/system.h"
 #include "support/child_run.h"
+#include "support/memory_system.h"
 #include "support/scoped_chdir.h"
 #include "support/scoped_system.h"
 #include "support/temp_dir.h"
@@ -304,6 +305,18 @@ TEST(SearchFile, ListsADirectoryOnlyWhenTheExactSpellingIsMissing) {
     EXPECT_EQ(recording.asked, c.asked) << c.what;
     EXPECT_EQ(recording.listed, c.listed) << c.what;
   }
+}
+
+TEST(SearchFile, FindsInMemoryWhatWasWrittenThroughTheSystem) {
+  testing_support::MemorySystem memory;
+  ScopedSystem use(&memory);
+  int handle = -1;
+  ASSERT_EQ(Sys().Open(P("tags", "Taglines.Txt"), OpenMode::kCreate, &handle), 0);
+  ASSERT_EQ(Sys().Write(handle, "tag\r\n", 5), 0);
+  ASSERT_EQ(Sys().Close(handle), 0);
+  EXPECT_EQ(SearchFile("Taglines.Txt", "tags"), P("tags", "Taglines.Txt"));
+  EXPECT_EQ(SearchFile("TAGLINES.TXT", "tags"), P("tags", "Taglines.Txt"));
+  EXPECT_EQ(SearchFile("Taglines.Txt", "elsewhere"), "");
 }
 
 }  // namespace

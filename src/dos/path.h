@@ -34,7 +34,13 @@ inline constexpr PathRules kPosixPaths{'/', ':', "/", "/", false};
 inline constexpr PathRules kWindowsPaths{'\\', ';', ":\\", "\\/", true};
 
 // The rules of the system the program was built for.
-const PathRules& PlatformPaths();
+inline const PathRules& PlatformPaths() {
+#ifdef _WIN32
+  return kWindowsPaths;
+#else
+  return kPosixPaths;
+#endif
+}
 
 // The directory that holds what `path` names: "." for a bare name, the root
 // ("/", "\" or "D:\") for a name in the root, a drive's current directory

@@ -59,4 +59,12 @@ inline ShortString operator+(ShortString left, const ShortString& right) {
 // found.
 bool ContainsText(std::string_view haystack, std::string_view needle);
 
+// The board's one case folding, of the letters a to z alone: names in the
+// environment and of files compare so, whatever the bytes above 127 are.
+inline char AsciiUpper(char byte) {
+  return byte >= 'a' && byte <= 'z' ? static_cast<char>(byte - 'a' + 'A') : byte;
+}
+// True when `a` and `b` differ at most in the case of the letters A to Z.
+bool SameIgnoringAsciiCase(std::string_view a, std::string_view b);
+
 }  // namespace dos

@@ -47,5 +47,29 @@ TEST(ShortString, SearchIsCaseSensitiveAndNeverFindsAnEmptyNeedle) {
   }
 }
 
+TEST(ShortString, CaseIsFoldedForTheLettersAToZAlone) {
+  struct Case {
+    std::string_view a, b;
+    bool same;
+  } cases[] = {
+      {"Taglines.Txt", "TAGLINES.TXT", true},
+      {"chain.txt", "Chain.TXT", true},
+      {"", "", true},
+      {"chain.txt", "chain.txt ", false},
+      {"a", "b", false},
+      // One bit apart, as a letter and its other case are, yet no letters.
+      {"@[\\]^", "`{|}~", false},
+      {"\xe4", "\xc4", false},  // above 127: as they are
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(SameIgnoringAsciiCase(c.a, c.b), c.same) << c.a << " / " << c.b;
+    EXPECT_EQ(SameIgnoringAsciiCase(c.b, c.a), c.same) << c.b << " / " << c.a;
+  }
+  EXPECT_EQ(AsciiUpper('z'), 'Z');
+  EXPECT_EQ(AsciiUpper('Z'), 'Z');
+  EXPECT_EQ(AsciiUpper('{'), '{');
+  EXPECT_EQ(AsciiUpper('\xe4'), '\xe4');
+}
+
 }  // namespace
 }  // namespace dos

@@ -147,15 +147,6 @@ class PosixSystem : public System {
     return 0;
   }
 
-  int EraseIfPresent(const std::string& path) override {
-    struct stat st;
-    if (lstat(path.c_str(), &st) != 0) {
-      int code = Failed(path);
-      return code == kFileNotFound ? 0 : code;
-    }
-    return Erase(path);
-  }
-
   int CheckErasable(const std::string& path) override {
     struct stat st;
     if (lstat(path.c_str(), &st) != 0) return Failed(path);

@@ -420,14 +420,6 @@ class Win32System : public System {
     return code;
   }
 
-  int EraseIfPresent(const std::string& path) override {
-    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
-      int code = Failed(path);
-      return code == kFileNotFound ? 0 : code;
-    }
-    return Erase(path);
-  }
-
   // The name's own entry must be there; the test is made on the file a link
   // (a symbolic link or a junction) leads to, and a dangling link passes,
   // as only the link would go.

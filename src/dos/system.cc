@@ -1,5 +1,7 @@
 #include "dos/system.h"
 
+#include "dos/failure_code.h"
+
 namespace dos {
 namespace {
 
@@ -7,6 +9,11 @@ namespace {
 System* current = nullptr;
 
 }  // namespace
+
+int System::EraseIfPresent(const std::string& path) {
+  int code = Erase(path);
+  return code == kFileNotFound ? 0 : code;
+}
 
 System& Sys() {
   return current ? *current : OperatingSystem();

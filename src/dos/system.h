@@ -64,7 +64,8 @@ class System {
   // link is removed itself, never the file it names.
   virtual int Erase(const std::string& path) = 0;
   // As Erase, but a name that does not exist is no failure: 0, nothing done.
-  virtual int EraseIfPresent(const std::string& path) = 0;
+  // The same on every system, so not for a System to change.
+  int EraseIfPresent(const std::string& path);
   // 0 when the name exists and the file it leads to is not read-only, so
   // that Erase or a rename over it would be allowed by the board's rules;
   // the test is made on the file a link names (a dangling link passes, as
@@ -154,7 +155,6 @@ class SystemWrapper : public System {
   }
   int CopyAccess(int from, int to) override { return target_->CopyAccess(from, to); }
   int Erase(const std::string& path) override { return target_->Erase(path); }
-  int EraseIfPresent(const std::string& path) override { return target_->EraseIfPresent(path); }
   int CheckErasable(const std::string& path) override { return target_->CheckErasable(path); }
   int Rename(const std::string& from, const std::string& to) override {
     return target_->Rename(from, to);

@@ -5,13 +5,21 @@
 #include "dos/console.h"
 #include "dos/failure_code.h"
 #include "dos/io_failure.h"
-#include "dos/keyboard.h"
 #include "dos/system.h"
 
 namespace dos {
 namespace {
 
 TextReader::Buffer stdin_buffer;
+
+// How a line typed at the keyboard arrives. A POSIX terminal ends it with
+// LF alone, which the reader of standard input takes as the board's CR; a
+// Windows console already gives CR LF.
+#ifdef _WIN32
+constexpr bool kKeyboardEnterIsLf = false;
+#else
+constexpr bool kKeyboardEnterIsLf = true;
+#endif
 
 }  // namespace
 
@@ -20,7 +28,7 @@ void TextReader::Open() {
     handle_ = kStdIn;
     is_stdin_ = true;
     buffer_ = &stdin_buffer;
-    buffer_->keyboard = KeyboardEnterIsLf() && Sys().IsTerminal(kStdIn);
+    buffer_->keyboard = kKeyboardEnterIsLf && Sys().IsTerminal(kStdIn);
     return;
   }
   int handle = -1;

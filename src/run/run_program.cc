@@ -1,16 +1,32 @@
 #include "run/run_program.h"
 
+#include "colour/colourise.h"
 #include "dos/command_line.h"
 #include "dos/console.h"
 #include "dos/io_failure.h"
 #include "dos/short_string.h"
 #include "host/caller_name.h"
-#include "run/append_tagline.h"
-#include "run/colourise_message.h"
 #include "run/prepare_run.h"
 #include "run/replace_message.h"
+#include "run/run_state.h"
+#include "tagline/pick_tagline.h"
 
 namespace run {
+namespace {
+
+// The run's copy: message file to temporary file with the run's line colour
+// and the run's translator.
+void ColouriseMessage() {
+  colour::CopyColourised(Run.MessageFile, Run.TempFile, Run.LineColour, Run.Translator);
+}
+
+// Appends one framed tagline, picked from the run's taglines file in the
+// run's tag colour, to the temporary file.
+void AppendTagline() {
+  tagline::AppendFramedTagline(Run.TempFile, Run.TaglinesPath, Run.TagColour);
+}
+
+}  // namespace
 
 void RunProgram() {
   dos::TextWriter& out = dos::Console();

@@ -16,9 +16,9 @@ inline constexpr const char* kTempName = "Tempmsg.$$$";
 inline constexpr const char* kTaglinesName = "Taglines.Txt";
 
 struct RunState {
-  std::string MessagePath;           // argument 1
-  std::string TempPath = kTempName;  // always in the current directory
-  std::string SettingsPath;          // argument 2; empty reads standard input
+  std::string MessagePath;   // argument 1
+  std::string TempPath;      // kTempName, set by PrepareRun: always in the current directory
+  std::string SettingsPath;  // argument 2; empty reads standard input
   dos::TextReader MessageFile;
   dos::TextWriter TempFile;
   dos::ShortString LineColour;    // the host colour byte + settings line 1

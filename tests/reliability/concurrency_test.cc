@@ -14,7 +14,7 @@
 #include <iostream>
 #include <thread>
 
-#include "board.h"
+#include "run_results.h"
 #include "support/child_run.h"
 
 namespace reliability {
@@ -61,7 +61,8 @@ TEST_F(ConcurrencyTest, EightRunsAtOnceEachGetTheirOwnMessageBack) {
   for (int i = 0; i < kRuns; ++i) {
     names.push_back("node" + std::to_string(i + 1) + ".input.msg");
     // A different size for each, so no two runs end together by chance.
-    messages.push_back(ProseMessage((3u << 20) + static_cast<size_t>(i) * 77777u, 100u + i));
+    messages.push_back(
+        testing_support::Message((3u << 20) + static_cast<size_t>(i) * 77777u, 100u + i));
     testing_support::WriteFile(dir_ / names.back(), messages.back());
   }
   std::vector<Outcome> outcomes(kRuns);
@@ -85,7 +86,7 @@ TEST_F(ConcurrencyTest, EightRunsAtOnceEachGetTheirOwnMessageBack) {
 }
 
 TEST_F(ConcurrencyTest, ARunWaitsForTheDirectoryLockBeforeTouchingTheTemporaryFile) {
-  const std::string message = ProseMessage(1000, 5);
+  const std::string message = testing_support::Message(1000, 5);
   testing_support::WriteFile(dir_ / "input.msg", message);
   // Another node holds the directory.
   int lock = HoldLock();
@@ -104,7 +105,7 @@ TEST_F(ConcurrencyTest, ARunWaitsForTheDirectoryLockBeforeTouchingTheTemporaryFi
 }
 
 TEST_F(ConcurrencyTest, ANodeWaitingForTheLockStillEndsAtABreakWithNothingTouched) {
-  const std::string message = ProseMessage(1000, 6);
+  const std::string message = testing_support::Message(1000, 6);
   testing_support::WriteFile(dir_ / "input.msg", message);
   int lock = HoldLock();
   ASSERT_GE(lock, 0);

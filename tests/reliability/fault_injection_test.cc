@@ -10,8 +10,8 @@
 #include <iostream>
 #include <memory>
 
-#include "board.h"
 #include "fault_system.h"
+#include "run_results.h"
 #include "support/child_run.h"
 
 namespace reliability {
@@ -73,7 +73,10 @@ const std::string kNotice =
 // Bigger than the program's buffers, so the copy takes several reads and
 // writes, each of which can fail.
 const std::string& Message() {
-  static const std::string message = SampleMessage(150 * 1024, 7);
+  static const std::string message = [] {
+    testing_support::Rng rng(7);
+    return testing_support::OddBytesMessage(rng, 150 * 1024, 16, false);
+  }();
   return message;
 }
 
@@ -117,10 +120,10 @@ class Board {
       testing_support::WriteFile(*work_ / "chain.txt", chain);
     }
 
-    allowed_[work_->path()] = NamesIn(work_->path());
+    allowed_[work_->path()] = FileNamesIn(work_->path());
     allowed_[work_->path()].insert(kTempName);
     allowed_[work_->path()].insert(kLockName);
-    if (away_) allowed_[away_->path()] = NamesIn(away_->path());
+    if (away_) allowed_[away_->path()] = FileNamesIn(away_->path());
   }
 
   Invocation invocation;
@@ -141,7 +144,7 @@ class Board {
   std::string Strays(bool copies_allowed) const {
     std::string strays;
     for (const auto& [dir, allowed] : allowed_) {
-      for (const std::string& name : NamesIn(dir)) {
+      for (const std::string& name : FileNamesIn(dir)) {
         if (allowed.count(name)) continue;
         if (copies_allowed && dir == DirOf(message_) && name.rfind(".Tempmsg.", 0) == 0) continue;
         strays += dir + "/" + name + " ";
@@ -269,6 +272,11 @@ TEST_P(FaultInjectionTest, EveryFailureEndsTheRunWithItsCodeAndKeepsTheMessageWh
         // The temporary file cannot be renamed onto the message: the text
         // is copied over instead and the run goes on.
         expected = {clean_status_, clean_out_, true};
+      } else if (code == op.result) {
+        // The run met this very code here without a fault and took it as
+        // none (a temporary file that was not there to erase): it runs as
+        // it did.
+        expected = {clean_status_, clean_out_, clean_status_ == 0};
       } else {
         // What it had put out so far, then the failure line. A failing write
         // of standard output loses its own bytes: they are not put out.

@@ -9,7 +9,7 @@
 #include <iostream>
 #include <memory>
 
-#include "board.h"
+#include "run_results.h"
 #include "support/child_run.h"
 
 namespace reliability {
@@ -19,7 +19,7 @@ constexpr size_t kBigMessage = 32u << 20;
 const std::string kTagline = "A tagline for a big message";
 
 const std::string& BigMessage() {
-  static const std::string message = ProseMessage(kBigMessage, 32);
+  static const std::string message = testing_support::Message(kBigMessage, 32);
   return message;
 }
 
@@ -64,7 +64,7 @@ class BigBoard {
     for (const TempDir* dir : {work_.get(), away_.get()}) {
       if (!dir) continue;
       strays += LockFileProblems(dir->path());
-      for (const std::string& name : NamesIn(dir->path())) {
+      for (const std::string& name : FileNamesIn(dir->path())) {
         if (board.count(name)) continue;
         if (copies_allowed && name.rfind(".Tempmsg.", 0) == 0) continue;
         strays += name + " ";

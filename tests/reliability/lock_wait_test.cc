@@ -8,8 +8,8 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include "board.h"
 #include "dos/system.h"
+#include "run_results.h"
 #include "support/child_run.h"
 
 namespace reliability {

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <random>
 
-#include "board.h"
 #include "dos/system.h"
+#include "run_results.h"
 #include "support/child_run.h"
 #include "support/reference_tagline.h"
 
@@ -299,7 +299,7 @@ TEST(FullDisk, AMessageOfGigabytesOnAFullDiskEndsWithCode101AndStaysUntouched) {
   EXPECT_TRUE(r.exited && r.status == 101) << Describe(r);
   EXPECT_EQ(r.out, kBanner + FailureOutput(101));
   EXPECT_TRUE(Take(message) == before) << "the message was changed";
-  EXPECT_EQ(NamesIn(elsewhere.path()), std::set<std::string>{"input.msg"});
+  EXPECT_EQ(FileNamesIn(elsewhere.path()), std::set<std::string>{"input.msg"});
 }
 
 TEST(FullDisk, NoRoomForTheCopyBesideAMessageOnAnotherFilesystemLeavesItAlone) {
@@ -312,7 +312,7 @@ TEST(FullDisk, NoRoomForTheCopyBesideAMessageOnAnotherFilesystemLeavesItAlone) {
     GTEST_SKIP() << "the tmpfs is not another filesystem";
   testing_support::WriteFile(work / "settings.txt", "7\r\n3\r\n.\r\n");
   testing_support::WriteFile(work / "Taglines.Txt", kTagline + "\r\n");
-  const std::string original = ProseMessage(5u << 20, 9);
+  const std::string original = testing_support::Message(5u << 20, 9);
   testing_support::WriteFile(disk / "input.msg", original);
 
   Invocation in;
@@ -322,7 +322,7 @@ TEST(FullDisk, NoRoomForTheCopyBesideAMessageOnAnotherFilesystemLeavesItAlone) {
   EXPECT_TRUE(r.exited && r.status == 101) << Describe(r);
   EXPECT_EQ(r.out, kBanner + FailureOutput(101));
   EXPECT_TRUE(ReadFile(disk / "input.msg") == original) << "the message was changed";
-  EXPECT_EQ(NamesIn(disk.path()), std::set<std::string>{"input.msg"});
+  EXPECT_EQ(FileNamesIn(disk.path()), std::set<std::string>{"input.msg"});
   // The colourised text is kept in the temporary file.
   EXPECT_TRUE(ReadFile(work / kTempName) ==
               ColourisedWithTagline(original, "\0037", "\0033", kTagline));

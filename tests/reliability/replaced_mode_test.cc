@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "board.h"
+#include "run_results.h"
 #include "support/child_run.h"
 
 namespace reliability {

@@ -67,12 +67,12 @@ int MemorySystem::Close(int handle) {
 }
 
 bool MemorySystem::IsFile(const std::string& path) {
-  return existing.count(path) > 0;
+  return files.count(path) > 0;
 }
 
 int MemorySystem::ListDirectory(const std::string& dir, std::vector<std::string>* names) {
   names->clear();
-  for (const std::string& path : existing) {
+  for (const auto& [path, bytes] : files) {
     if (path.size() > dir.size() && dos::DirectoryPrefixOf(path) == dir)
       names->push_back(path.substr(dir.size()));
   }

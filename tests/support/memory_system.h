@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -23,11 +22,10 @@ class MemorySystem : public dos::SystemWrapper {
  public:
   MemorySystem();
 
-  // The files by name. A file opened for reading must be here; a file
-  // created is emptied, then written to.
+  // The files by name, the one store every operation looks at: a file
+  // opened for reading must be here, a file created is emptied, then
+  // written to, and IsFile and ListDirectory see what is here.
   std::map<std::string, std::string> files;
-  // What IsFile reports as there.
-  std::set<std::string> existing;
   // At most this many bytes per read.
   size_t piece = SIZE_MAX;
   // When set, the size of each read, given the length asked for (then cut
@@ -45,8 +43,8 @@ class MemorySystem : public dos::SystemWrapper {
   int Size(int handle, int64_t* size) override;
   int Close(int handle) override;
   bool IsFile(const std::string& path) override;
-  // The names of `existing` whose directory part is `dir`: a search's look
-  // at other spellings of a name stays in memory too.
+  // The names of `files` whose directory part is `dir`: a search's look at
+  // other spellings of a name stays in memory too.
   int ListDirectory(const std::string& dir, std::vector<std::string>* names) override;
   void Exit(int status) override;
 

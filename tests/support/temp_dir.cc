@@ -31,13 +31,18 @@ void MakeDir(const std::string& path) {
   std::filesystem::create_directories(path);
 }
 
+std::set<std::string> FileNamesIn(const std::string& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir))
+    if (entry.is_regular_file())
+      names.insert(std::filesystem::relative(entry.path(), dir).generic_string());
+  return names;
+}
+
 std::map<std::string, std::string> FilesIn(const std::string& dir) {
   std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
-    if (!entry.is_regular_file()) continue;
-    std::string name = std::filesystem::relative(entry.path(), dir).generic_string();
-    files[name] = ReadFile(entry.path().string());
-  }
+  for (const std::string& name : FileNamesIn(dir))
+    files[name] = ReadFile((std::filesystem::path(dir) / name).string());
   return files;
 }
 

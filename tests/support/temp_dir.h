@@ -4,6 +4,7 @@
 #include <sys/types.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -37,7 +38,10 @@ void WriteFile(const std::string& path, std::string_view bytes, mode_t mode = 06
 std::string ReadFile(const std::string& path);
 bool Exists(const std::string& path);
 void MakeDir(const std::string& path);
-// Every regular file under `dir`, by its name relative to `dir`.
+// The name of every regular file under `dir`, relative to `dir`.
+std::set<std::string> FileNamesIn(const std::string& dir);
+// Every regular file under `dir` with its bytes, by its name relative to
+// `dir`.
 std::map<std::string, std::string> FilesIn(const std::string& dir);
 void RemoveTree(const std::string& path);
 

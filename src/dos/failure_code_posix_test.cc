@@ -1,10 +1,10 @@
-#include "dos/failure_code.h"
-
+// POSIX errors as the board's failure codes.
 #include <errno.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "dos/failure_code.h"
 #include "support/temp_dir.h"
 
 namespace dos {

@@ -1,11 +1,12 @@
-// The runs' shared wait for the directory lock, over the Windows lock file:
-// a run waits while another handle holds Huemark.lck, and goes on as soon
-// as it is let go. The wait's pauses go through the system, so they are
+// The runs' shared wait for the directory lock, over the system's own lock
+// file: a run waits while another handle holds Huemark.lck, and goes on as
+// soon as it is let go. The wait's pauses go through the system, so they are
 // counted here rather than slept.
+#include "run/directory_lock.h"
+
 #include <gtest/gtest.h>
 
 #include "dos/system.h"
-#include "run/directory_lock.h"
 #include "run/run_state.h"
 #include "support/scoped_chdir.h"
 #include "support/scoped_system.h"
@@ -36,7 +37,7 @@ class ReleasingAfterPauses : public dos::SystemWrapper {
   int pauses_;
 };
 
-TEST(DirectoryLockOnWindows, WaitsForTheHolderAndGoesOnWhenItLetsGo) {
+TEST(DirectoryLock, WaitsForTheHolderAndGoesOnWhenItLetsGo) {
   testing_support::TempDir dir;
   testing_support::ScopedChdir in(dir.path());
   dos::System& os = dos::OperatingSystem();

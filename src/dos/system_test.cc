@@ -1,4 +1,8 @@
-// The directory listing of the operating system's own System.
+// What every platform's System keeps to, tested on the operating system's
+// own: the same cases pass on POSIX and on Windows. What only one platform
+// has is in system_posix_test.cc and system_win32_test.cc.
+#include "dos/system.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,7 +10,6 @@
 #include <vector>
 
 #include "dos/path.h"
-#include "dos/system.h"
 #include "support/temp_dir.h"
 
 namespace dos {
@@ -19,7 +22,7 @@ Names Sorted(Names names) {
   return names;
 }
 
-TEST(ListDirectory, GivesEveryNameButDotAndDotDot) {
+TEST(SystemContract, ListDirectoryGivesEveryNameButDotAndDotDot) {
   testing_support::TempDir dir;
   testing_support::WriteFile(dir / "b.txt", "x");
   testing_support::WriteFile(dir / "A.TXT", "x");
@@ -32,7 +35,7 @@ TEST(ListDirectory, GivesEveryNameButDotAndDotDot) {
   EXPECT_EQ(names, Names{"inner.txt"});
 }
 
-TEST(ListDirectory, ADirectoryThatIsNotThereHasNoNames) {
+TEST(SystemContract, ListDirectoryOfADirectoryThatIsNotThereHasNoNames) {
   testing_support::TempDir dir;
   Names names = {"left over"};
   EXPECT_EQ(OperatingSystem().ListDirectory(dir / "missing" + PlatformPaths().separator, &names),

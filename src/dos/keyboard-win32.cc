@@ -1,9 +1,0 @@
-#include "dos/keyboard.h"
-
-namespace dos {
-
-bool KeyboardEnterIsLf() {
-  return false;
-}
-
-}  // namespace dos
