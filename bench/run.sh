@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds huemark for Release, makes realistic inputs on a tmpfs and measures
-# huemark against cat and against itself, then prints a table of ratios.
+# huemark against cat, against the floor of any program that transforms the
+# bytes (a read/write copy of as many bytes as huemark writes) and against
+# itself, then prints a table of ratios.
 #   bench/run.sh
 # Environment:
 #   HUEMARK_BENCH_BUILD  the build directory (default build-bench-release)
@@ -49,6 +51,15 @@ done
 ln "$work/taglines-1k.txt" "$work/small/Taglines.Txt"
 ln "$work/taglines-1g.txt" "$work/big/Taglines.Txt"
 
+# The floor's input: each message as huemark leaves it. Reading it and
+# writing it again 64 KiB at a time (dd) passes as many bytes through user
+# memory as huemark writes, which is what cat, copying inside the kernel,
+# never does.
+for message in message-4k.txt message-256m.txt dense-256m.txt; do
+  (cd "$work/small" && cp "../$message" input.msg &&
+    "$huemark" input.msg settings.txt >/dev/null && mv input.msg "../colourised-$message")
+done
+
 if [ "$quick" = 1 ]; then
   big_runs=4 small_runs=60
 else
@@ -84,26 +95,37 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 ms() { awk -v s="$1" 'BEGIN { printf "%.2f ms", s * 1000 }'; }
 meets() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t ? "met" : "MISSED") }'; }
 
-# --- (1) and (1d) a 256 MiB message, usual and dense with codes: huemark
-# against cat. Each run gets a fresh message, copied in place by --prepare;
-# cat pays the same copy, so both start from the same state of the directory.
-# big_row RESULTS MESSAGE
-big_row() {
-  hf_options=(--warmup 1 --prepare "cp ../$2 input.msg")
-  (cd "$work/small" && measure "$1" "$big_runs" \
-    huemark "$huemark input.msg settings.txt" \
-    cat 'cat input.msg > copy.msg')
+# Every timed command runs as sh -c 'exec ...' under hyperfine -N, as cat
+# needs a shell for its redirection, and the median of a bare sh -c :
+# measured in the same runs is taken off each: that one method for every
+# timed row.
+# timed_row RESULTS RUNS WARMUP MESSAGE: huemark, cat and the floor on a
+# fresh copy of MESSAGE in the small board, made by --prepare before every
+# run of each, so all three start from the same state of the directory.
+timed_row() {
+  hf_options=(-N --warmup "$3" --prepare "cp ../$4 input.msg")
+  (cd "$work/small" && measure "$1" "$2" \
+    sh "sh -c :" \
+    huemark "sh -c 'exec $huemark input.msg settings.txt'" \
+    cat "sh -c 'exec cat input.msg > copy.msg'" \
+    floor "sh -c 'exec dd if=../colourised-$4 of=copy.msg bs=64K status=none'")
   rm -f "$work/small/copy.msg"
 }
-echo "== (1) 256 MiB message, huemark vs cat"
-big_row "$work/big" message-256m.txt
-big_huemark=$(median_of "$work/big" huemark)
-big_cat=$(median_of "$work/big" cat)
+# less_sh RESULTS NAME: the median of NAME less the median of sh -c :.
+less_sh() { minus "$(median_of "$1" "$2")" "$(median_of "$1" sh)"; }
 
-echo "== (1d) 256 MiB dense message, huemark vs cat"
-big_row "$work/dense" dense-256m.txt
-dense_huemark=$(median_of "$work/dense" huemark)
-dense_cat=$(median_of "$work/dense" cat)
+# --- (1) and (1d) a 256 MiB message, usual and dense with codes ------------
+echo "== (1) 256 MiB message: huemark, cat, the floor"
+timed_row "$work/big" "$big_runs" 1 message-256m.txt
+big_huemark=$(less_sh "$work/big" huemark)
+big_cat=$(less_sh "$work/big" cat)
+big_floor=$(less_sh "$work/big" floor)
+
+echo "== (1d) 256 MiB dense message: huemark, cat, the floor"
+timed_row "$work/dense" "$big_runs" 1 dense-256m.txt
+dense_huemark=$(less_sh "$work/dense" huemark)
+dense_cat=$(less_sh "$work/dense" cat)
+dense_floor=$(less_sh "$work/dense" floor)
 
 # --- (2) peak memory for a 1 GiB message ------------------------------------
 echo "== (2) peak resident memory, 1 GiB message"
@@ -116,24 +138,12 @@ rss_cat=$(rss sh -c 'exec cat input.msg > copy.msg')
 rm -f "$work/small/copy.msg"
 echo "huemark ${rss_huemark} KiB, cat ${rss_cat} KiB"
 
-# --- (3) a 4 KiB message: the whole process against cat ---------------------
-# Both go through sh for cat's redirection, with no shell of hyperfine's own
-# (-N); the time of a bare sh -c : is measured alongside and taken off both.
-# The row 3b runs both with no shell at all, cat writing to /dev/null.
-echo "== (3) 4 KiB message, huemark vs cat"
-hf_options=(-N --warmup 20 --prepare 'cp ../message-4k.txt input.msg')
-(cd "$work/small" && measure "$work/small" "$small_runs" \
-  sh "sh -c :" \
-  huemark "sh -c 'exec $huemark input.msg settings.txt'" \
-  cat "sh -c 'exec cat input.msg > copy.msg'" \
-  huemark-direct "$huemark input.msg settings.txt" \
-  cat-direct "cat input.msg")
-rm -f "$work/small/copy.msg"
-small_sh=$(median_of "$work/small" sh)
-small_huemark=$(minus "$(median_of "$work/small" huemark)" "$small_sh")
-small_cat=$(minus "$(median_of "$work/small" cat)" "$small_sh")
-direct_huemark=$(median_of "$work/small" huemark-direct)
-direct_cat=$(median_of "$work/small" cat-direct)
+# --- (3) a 4 KiB message: the whole process --------------------------------
+echo "== (3) 4 KiB message: huemark, cat, the floor"
+timed_row "$work/small" "$small_runs" 20 message-4k.txt
+small_huemark=$(less_sh "$work/small" huemark)
+small_cat=$(less_sh "$work/small" cat)
+small_floor=$(less_sh "$work/small" floor)
 
 # --- (4) the tagline pick: a 1 GiB taglines file against a 1 KiB one --------
 echo "== (4) whole run on a 4 KiB message, 1 GiB vs 1 KiB taglines file"
@@ -143,9 +153,8 @@ measure "$work/pick" "$small_runs" \
   sh "sh -c :" \
   1k "sh -c 'cd $work/small && exec $huemark input.msg settings.txt'" \
   1g "sh -c 'cd $work/big && exec $huemark input.msg settings.txt'"
-pick_sh=$(median_of "$work/pick" sh)
-pick_small=$(minus "$(median_of "$work/pick" 1k)" "$pick_sh")
-pick_big=$(minus "$(median_of "$work/pick" 1g)" "$pick_sh")
+pick_small=$(less_sh "$work/pick" 1k)
+pick_big=$(less_sh "$work/pick" 1g)
 
 echo "== micro-benchmarks"
 HUEMARK_BENCH_LARGE_TAGLINES=$work/taglines-1g.txt "$micro" \
@@ -178,24 +187,35 @@ ipb_cat=$(awk -v n="$insn_cat" -v b="$msg_bytes" 'BEGIN { printf "%.3f", n / b }
 
 # --- table -----------------------------------------------------------------
 r1=$(ratio "$big_huemark" "$big_cat")
+r1f=$(ratio "$big_huemark" "$big_floor")
 r1d=$(ratio "$dense_huemark" "$dense_cat")
+r1df=$(ratio "$dense_huemark" "$dense_floor")
 r3=$(ratio "$small_huemark" "$small_cat")
-r3b=$(ratio "$direct_huemark" "$direct_cat")
+r3f=$(ratio "$small_huemark" "$small_floor")
 r4=$(ratio "$pick_big" "$pick_small")
 r4m=$(ratio "$pick_micro_big" "$pick_micro_small")
 rss_mib=$(awk -v k="$rss_huemark" 'BEGIN { printf "%.1f", k / 1024 }')
 rss_cat_mib=$(awk -v k="$rss_cat" 'BEGIN { printf "%.1f", k / 1024 }')
 gbs() { awk -v b="$1" 'BEGIN { printf "%.2f GB/s", b / 1e9 }'; }
+# The vector extensions the processor has, which the copy loop's figures
+# depend on (with or without AVX-512 they differ).
+vector=$(grep -m1 '^flags' /proc/cpuinfo | tr ' ' '\n' |
+  grep -E '^(sse2|ssse3|sse4_1|sse4_2|avx|avx2|avx512[a-z0-9_]*)$' | tr '\n' ' ' | sed 's/ $//')
 echo
-echo "Medians. Ratios are huemark over the reference; lower is better."
+echo "Medians; times of the timed rows (1, 1d, 3, 4) less a bare sh -c : in the"
+echo "same runs. Ratios are huemark over the reference; lower is better. The"
+echo "floor reads and writes as many bytes as huemark writes, 64 KiB at a time."
+echo "Vector extensions: $vector."
 echo
 echo "| # | comparison | huemark | reference | ratio | target | |"
 echo "|---|---|---|---|---|---|---|"
 echo "| 1 | 256 MiB message, wall time | $(ms "$big_huemark") | cat $(ms "$big_cat") | $r1 | <= 1.5 | $(meets "$r1" 1.5) |"
+echo "| 1f | the same against the floor | $(ms "$big_huemark") | floor $(ms "$big_floor") | $r1f | - | |"
 echo "| 1d | 256 MiB dense message (a code every 15 bytes), wall time | $(ms "$dense_huemark") | cat $(ms "$dense_cat") | $r1d | - | |"
+echo "| 1df | the same against the floor | $(ms "$dense_huemark") | floor $(ms "$dense_floor") | $r1df | - | |"
 echo "| 2 | 1 GiB message, peak RSS | $rss_mib MiB | cat $rss_cat_mib MiB | - | <= 8 MiB | $(meets "$rss_mib" 8) |"
-echo "| 3 | 4 KiB message, whole process (sh taken off) | $(ms "$small_huemark") | cat $(ms "$small_cat") | $r3 | <= 1.5 | $(meets "$r3" 1.5) |"
-echo "| 3b | 4 KiB message, no shell, cat to /dev/null | $(ms "$direct_huemark") | cat $(ms "$direct_cat") | $r3b | <= 1.5 | $(meets "$r3b" 1.5) |"
+echo "| 3 | 4 KiB message, whole process | $(ms "$small_huemark") | cat $(ms "$small_cat") | $r3 | <= 1.5 | $(meets "$r3" 1.5) |"
+echo "| 3f | the same against the floor | $(ms "$small_huemark") | floor $(ms "$small_floor") | $r3f | - | |"
 echo "| 4 | whole run, 1 GiB vs 1 KiB taglines | $(ms "$pick_big") | $(ms "$pick_small") | $r4 | <= 1.10 | $(meets "$r4" 1.10) |"
 echo "| 4m | PickTagline micro, 1 GiB vs 1 KiB | $(printf %.0f "$pick_micro_big") ns | $(printf %.0f "$pick_micro_small") ns | $r4m | <= 1.10 | $(meets "$r4m" 1.10) |"
 echo "| 5 | instructions per message byte, 256 MiB | $ipb_huemark | cat $ipb_cat | - | - | |"
