@@ -55,7 +55,7 @@ ln "$work/taglines-1g.txt" "$work/big/Taglines.Txt"
 # writing it again 64 KiB at a time (dd) passes as many bytes through user
 # memory as huemark writes, which is what cat, copying inside the kernel,
 # never does.
-for message in message-4k.txt message-256m.txt dense-256m.txt; do
+for message in message-256m.txt dense-256m.txt; do
   (cd "$work/small" && cp "../$message" input.msg &&
     "$huemark" input.msg settings.txt >/dev/null && mv input.msg "../colourised-$message")
 done
@@ -99,16 +99,20 @@ meets() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t ? "met" : "MISSED") }';
 # needs a shell for its redirection, and the median of a bare sh -c :
 # measured in the same runs is taken off each: that one method for every
 # timed row.
-# timed_row RESULTS RUNS WARMUP MESSAGE: huemark, cat and the floor on a
-# fresh copy of MESSAGE in the small board, made by --prepare before every
-# run of each, so all three start from the same state of the directory.
+# timed_row RESULTS RUNS WARMUP MESSAGE [floor]: huemark, cat and, when
+# asked, the floor on a fresh copy of MESSAGE in the small board, made by
+# --prepare before every run of each, so all of them start from the same
+# state of the directory.
 timed_row() {
+  local -a floor=()
+  [ "${5:-}" = floor ] &&
+    floor=(floor "sh -c 'exec dd if=../colourised-$4 of=copy.msg bs=64K status=none'")
   hf_options=(-N --warmup "$3" --prepare "cp ../$4 input.msg")
   (cd "$work/small" && measure "$1" "$2" \
     sh "sh -c :" \
     huemark "sh -c 'exec $huemark input.msg settings.txt'" \
     cat "sh -c 'exec cat input.msg > copy.msg'" \
-    floor "sh -c 'exec dd if=../colourised-$4 of=copy.msg bs=64K status=none'")
+    "${floor[@]}")
   rm -f "$work/small/copy.msg"
 }
 # less_sh RESULTS NAME: the median of NAME less the median of sh -c :.
@@ -116,13 +120,13 @@ less_sh() { minus "$(median_of "$1" "$2")" "$(median_of "$1" sh)"; }
 
 # --- (1) and (1d) a 256 MiB message, usual and dense with codes ------------
 echo "== (1) 256 MiB message: huemark, cat, the floor"
-timed_row "$work/big" "$big_runs" 1 message-256m.txt
+timed_row "$work/big" "$big_runs" 1 message-256m.txt floor
 big_huemark=$(less_sh "$work/big" huemark)
 big_cat=$(less_sh "$work/big" cat)
 big_floor=$(less_sh "$work/big" floor)
 
 echo "== (1d) 256 MiB dense message: huemark, cat, the floor"
-timed_row "$work/dense" "$big_runs" 1 dense-256m.txt
+timed_row "$work/dense" "$big_runs" 1 dense-256m.txt floor
 dense_huemark=$(less_sh "$work/dense" huemark)
 dense_cat=$(less_sh "$work/dense" cat)
 dense_floor=$(less_sh "$work/dense" floor)
@@ -139,11 +143,12 @@ rm -f "$work/small/copy.msg"
 echo "huemark ${rss_huemark} KiB, cat ${rss_cat} KiB"
 
 # --- (3) a 4 KiB message: the whole process --------------------------------
-echo "== (3) 4 KiB message: huemark, cat, the floor"
+# No floor: for 4 KiB the copy is next to nothing, and dd's own start-up is
+# not cat's.
+echo "== (3) 4 KiB message: huemark, cat"
 timed_row "$work/small" "$small_runs" 20 message-4k.txt
 small_huemark=$(less_sh "$work/small" huemark)
 small_cat=$(less_sh "$work/small" cat)
-small_floor=$(less_sh "$work/small" floor)
 
 # --- (4) the tagline pick: a 1 GiB taglines file against a 1 KiB one --------
 echo "== (4) whole run on a 4 KiB message, 1 GiB vs 1 KiB taglines file"
@@ -191,7 +196,6 @@ r1f=$(ratio "$big_huemark" "$big_floor")
 r1d=$(ratio "$dense_huemark" "$dense_cat")
 r1df=$(ratio "$dense_huemark" "$dense_floor")
 r3=$(ratio "$small_huemark" "$small_cat")
-r3f=$(ratio "$small_huemark" "$small_floor")
 r4=$(ratio "$pick_big" "$pick_small")
 r4m=$(ratio "$pick_micro_big" "$pick_micro_small")
 rss_mib=$(awk -v k="$rss_huemark" 'BEGIN { printf "%.1f", k / 1024 }')
@@ -215,7 +219,6 @@ echo "| 1d | 256 MiB dense message (a code every 15 bytes), wall time | $(ms "$d
 echo "| 1df | the same against the floor | $(ms "$dense_huemark") | floor $(ms "$dense_floor") | $r1df | - | |"
 echo "| 2 | 1 GiB message, peak RSS | $rss_mib MiB | cat $rss_cat_mib MiB | - | <= 8 MiB | $(meets "$rss_mib" 8) |"
 echo "| 3 | 4 KiB message, whole process | $(ms "$small_huemark") | cat $(ms "$small_cat") | $r3 | <= 1.5 | $(meets "$r3" 1.5) |"
-echo "| 3f | the same against the floor | $(ms "$small_huemark") | floor $(ms "$small_floor") | $r3f | - | |"
 echo "| 4 | whole run, 1 GiB vs 1 KiB taglines | $(ms "$pick_big") | $(ms "$pick_small") | $r4 | <= 1.10 | $(meets "$r4" 1.10) |"
 echo "| 4m | PickTagline micro, 1 GiB vs 1 KiB | $(printf %.0f "$pick_micro_big") ns | $(printf %.0f "$pick_micro_small") ns | $r4m | <= 1.10 | $(meets "$r4m" 1.10) |"
 echo "| 5 | instructions per message byte, 256 MiB | $ipb_huemark | cat $ipb_cat | - | - | |"
