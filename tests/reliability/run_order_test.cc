@@ -7,7 +7,8 @@
 // file's sync, then the rename, then the sync of the message's directory.
 // The same holds for the copy made beside a message on another filesystem.
 // The kill tests cannot see any of this: a killed process loses nothing the
-// system had already taken.
+// system had already taken. Before the rename the file is also given the
+// message's access, so that the message is at no moment anyone else's.
 //
 // Other nodes wait for the directory's lock only while a run needs the
 // temporary file: the lock is let go after the replacement and before the
@@ -157,71 +158,91 @@ void PrintTo(const DurabilityCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class DurabilityOrderTest : public ::testing::TestWithParam<DurabilityCase> {};
+// A run as the case sets it, and the file its text took the message's place
+// from: the rename onto the message, and the life of the handle the text was
+// written through.
+class DurabilityOrderTest : public ::testing::TestWithParam<DurabilityCase> {
+ protected:
+  void SetUp() override {
+    const DurabilityCase& c = GetParam();
+    if (c.place == RecordedRun::Place::kOtherFilesystem && SameFilesystem("/tmp", "/dev/shm"))
+      GTEST_SKIP() << "needs /tmp and /dev/shm on different filesystems";
+    run_.emplace(c.place);
+    AnotherFilesystem across(kTempName);
+    Outcome r =
+        run_->Run(c.rename_refused ? static_cast<dos::System*>(&across) : &dos::OperatingSystem());
+    ASSERT_EQ(run_->ReplacedProblems(r), "");
+    const std::vector<OpRecord>& ops = run_->ops;
+    listing_ = "the run's operations but reads:\n" + Listing(ops);
+
+    rename_ = First(ops, [&](const OpRecord& o) {
+      return o.op == Op::kRename && o.result == 0 && o.to == run_->message_arg();
+    });
+    ASSERT_NE(rename_, kNone) << "no rename onto the message\n" << listing_;
+    renamed_ = ops[rename_].path;
+    if (c.staging_copy) {
+      ASSERT_NE(renamed_, kTempName) << "the text went another way than a copy beside the message";
+    } else {
+      ASSERT_EQ(renamed_, kTempName);
+    }
+    // The last handle opened (or created) under that name before the rename
+    // that was written to.
+    for (size_t i = 0; i < rename_; ++i) {
+      const OpRecord& o = ops[i];
+      bool opens_it = (o.op == Op::kOpen && o.path == renamed_) ||
+                      (o.op == Op::kCreateUnique && o.to == renamed_);
+      if (!opens_it || o.opened < 0) continue;
+      size_t end = First(ops, On(Op::kClose, o.opened), i + 1, rename_);
+      size_t write = Last(ops, On(Op::kWrite, o.opened), i + 1, end == kNone ? rename_ : end);
+      if (write != kNone) {
+        opened_ = i;
+        open_until_ = end == kNone ? rename_ : end;
+        last_write_ = write;
+      }
+    }
+    ASSERT_NE(last_write_, kNone) << "no write to " << renamed_ << " before its rename\n"
+                                  << listing_;
+    handle_ = ops[opened_].opened;
+  }
+
+  std::optional<RecordedRun> run_;
+  std::string listing_;
+  size_t rename_ = kNone;      // the rename onto the message
+  std::string renamed_;        // the name it renamed
+  size_t opened_ = kNone;      // where the file was opened or created for the text
+  size_t open_until_ = kNone;  // its close, or the rename when it is still open
+  size_t last_write_ = kNone;
+  int handle_ = -1;
+};
 
 TEST_P(DurabilityOrderTest, TheTextIsOnTheDiskBeforeItTakesTheMessagesPlaceAndTheNameAfter) {
-  const DurabilityCase& c = GetParam();
-  if (c.place == RecordedRun::Place::kOtherFilesystem && SameFilesystem("/tmp", "/dev/shm"))
-    GTEST_SKIP() << "needs /tmp and /dev/shm on different filesystems";
-  RecordedRun run(c.place);
-  AnotherFilesystem across(kTempName);
-  Outcome r =
-      run.Run(c.rename_refused ? static_cast<dos::System*>(&across) : &dos::OperatingSystem());
-  ASSERT_EQ(run.ReplacedProblems(r), "");
-  const std::vector<OpRecord>& ops = run.ops;
-  const std::string listing = "the run's operations but reads:\n" + Listing(ops);
-
-  // The rename that put the text in the message's place, and the file it
-  // renamed.
-  const size_t rename = First(ops, [&](const OpRecord& o) {
-    return o.op == Op::kRename && o.result == 0 && o.to == run.message_arg();
-  });
-  ASSERT_NE(rename, kNone) << "no rename onto the message\n" << listing;
-  const std::string renamed = ops[rename].path;
-  if (c.staging_copy) {
-    EXPECT_NE(renamed, kTempName) << "the text went another way than a copy beside the message";
-  } else {
-    EXPECT_EQ(renamed, kTempName);
-  }
-
-  // The handle the text was written through: the last one opened (or
-  // created) under that name before the rename that was written to.
-  size_t opened = kNone, closed = kNone, last_write = kNone;
-  for (size_t i = 0; i < rename; ++i) {
-    const OpRecord& o = ops[i];
-    bool opens_it =
-        (o.op == Op::kOpen && o.path == renamed) || (o.op == Op::kCreateUnique && o.to == renamed);
-    if (!opens_it || o.opened < 0) continue;
-    size_t end = First(ops, On(Op::kClose, o.opened), i + 1, rename);
-    size_t write = Last(ops, On(Op::kWrite, o.opened), i + 1, end == kNone ? rename : end);
-    if (write != kNone) {
-      opened = i;
-      closed = end;
-      last_write = write;
-    }
-  }
-  ASSERT_NE(last_write, kNone) << "no write to " << renamed << " before its rename\n" << listing;
-  const int handle = ops[opened].opened;
-
-  // Its sync comes after its last write, while it is open, before the rename.
-  const size_t sync =
-      First(ops, On(Op::kSync, handle), last_write + 1, closed == kNone ? rename : closed);
-  EXPECT_NE(sync, kNone) << renamed << " (handle " << handle << ") is not synced between its last"
-                         << " write (" << last_write << ") and the rename (" << rename << ")\n"
-                         << listing;
-
+  const std::vector<OpRecord>& ops = run_->ops;
+  // The file's sync comes after its last write, while it is open, before
+  // the rename.
+  const size_t sync = First(ops, On(Op::kSync, handle_), last_write_ + 1, open_until_);
+  EXPECT_NE(sync, kNone) << renamed_ << " (handle " << handle_ << ") is not synced between its"
+                         << " last write (" << last_write_ << ") and the rename (" << rename_
+                         << ")\n"
+                         << listing_;
   // The directory that now holds the message under its name is synced after
   // the rename.
-  const std::string message_dir = dos::DirectoryOf(run.message_arg());
+  const std::string message_dir = dos::DirectoryOf(run_->message_arg());
   const size_t dir_sync = First(
       ops,
       [&](const OpRecord& o) {
         return o.op == Op::kSyncDirectory && dos::DirectoryOf(o.path) == message_dir;
       },
-      rename + 1);
+      rename_ + 1);
   EXPECT_NE(dir_sync, kNone) << "the message's directory " << message_dir
-                             << " is not synced after the rename (" << rename << ")\n"
-                             << listing;
+                             << " is not synced after the rename (" << rename_ << ")\n"
+                             << listing_;
+}
+
+TEST_P(DurabilityOrderTest, TheFileHasTheMessagesAccessBeforeItTakesItsPlace) {
+  const size_t access = First(run_->ops, On(Op::kCopyAccess, handle_), opened_ + 1, open_until_);
+  EXPECT_NE(access, kNone) << renamed_ << " (handle " << handle_
+                           << ") is not given the message's access before the rename\n"
+                           << listing_;
 }
 
 INSTANTIATE_TEST_SUITE_P(
