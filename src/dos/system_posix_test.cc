@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -511,6 +512,22 @@ TEST(PosixSystem, TheLockFileIsPrivateAndNeverALinkOrAnotherKindOfFile) {
   ASSERT_EQ(chown((dir / "board.lck").c_str(), kOtherUser, kOtherUser), 0);
   EXPECT_EQ(TakeLockInChild(dir.path()), 5) << "another user's lock file";
   EXPECT_EQ(ModeOf(dir / "board.lck"), 0666u);
+}
+
+TEST(PosixSystem, TheClockIsTheWallClockFinerThanAMillisecond) {
+  // The seed of the tagline draw: in nanoseconds, so that runs within one
+  // second seed apart. A clock of whole seconds reads as a round number
+  // every time.
+  const uint64_t before = static_cast<uint64_t>(time(nullptr));
+  bool finer = false;
+  for (int i = 0; i < 5 && !finer; ++i) {
+    const uint64_t now = Os().ClockNanoseconds();
+    EXPECT_GE(now / 1'000'000'000u, before);
+    // time() may read a coarser clock, a tick behind.
+    EXPECT_LE(now / 1'000'000'000u, static_cast<uint64_t>(time(nullptr)) + 1);
+    finer = now % 1'000'000u != 0;
+  }
+  EXPECT_TRUE(finer) << "the clock reads in whole milliseconds or coarser";
 }
 
 TEST(PosixSystem, EnvironmentIsTheProcessEnvironment) {
