@@ -284,8 +284,8 @@ class HeldAtTheChainFile : public dos::SystemWrapper {
   bool held_ = false;
 };
 
-// Waits as long as a run is given; the lock then shows at once whether it
-// is free: a node that finds it held ends with code 5 with no time spent.
+// Its waits take no time: a node that finds the lock held has waited its
+// minute at once, and ends with code 5.
 class NoWaiting : public dos::SystemWrapper {
  public:
   NoWaiting() : SystemWrapper(&dos::OperatingSystem()) {}
