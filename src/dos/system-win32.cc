@@ -125,8 +125,8 @@ SECURITY_ATTRIBUTES* OwnerOnlyAccess() {
 bool IsOwnFile(HANDLE native) {
   PSID owner = nullptr;
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  DWORD error = GetSecurityInfo(native, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner,
-                                nullptr, nullptr, nullptr, &descriptor);
+  DWORD error = GetSecurityInfo(native, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                                nullptr, nullptr, &descriptor);
   if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) return true;
   if (error != ERROR_SUCCESS) return false;
   bool own = false;
@@ -446,10 +446,10 @@ class Win32System : public System {
     if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
         (IsDirectory(attributes) || IsReadOnly(attributes)))
       return kAccessDenied;
-    HANDLE native = CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING,
-                                FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    HANDLE native =
+        CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (native == INVALID_HANDLE_VALUE) return Failed(path);
     int code = 0;
     FILE_DISPOSITION_INFO disposition = {TRUE};
@@ -592,10 +592,10 @@ class Win32System : public System {
   // Shared for reading, writing and deletion, so that it holds up neither
   // the run that made the file nor its removal.
   int OpenOwnFile(const std::string& path, int* handle) override {
-    HANDLE native = CreateFileA(path.c_str(), GENERIC_READ | READ_CONTROL,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT,
-                                nullptr);
+    HANDLE native =
+        CreateFileA(path.c_str(), GENERIC_READ | READ_CONTROL,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
     if (native == INVALID_HANDLE_VALUE) return Failed(path);
     BY_HANDLE_FILE_INFORMATION info;
     int code = 0;

@@ -522,9 +522,12 @@ TEST(PosixSystem, OpenOwnFileOpensOnlyAPlainFileOfTheUsersOwnAndChangesNothing) 
     const char* name;
     int code;
   } cases[] = {
-      {"a file of ours", "own", 0},     {"a link to one", "link", 5},
-      {"a FIFO", "fifo", 5},            {"a directory", "dir", 5},
-      {"a file with two names", "twice", 5}, {"a missing name", "missing", 2},
+      {"a file of ours", "own", 0},
+      {"a link to one", "link", 5},
+      {"a FIFO", "fifo", 5},
+      {"a directory", "dir", 5},
+      {"a file with two names", "twice", 5},
+      {"a missing name", "missing", 2},
   };
   for (const Case& c : cases) {
     int handle = -1;
