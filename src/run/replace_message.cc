@@ -37,16 +37,19 @@ void CheckRunFilesAreOurs(int temp) {
 }
 
 // A new staging copy beside the message, locked while it exists so that a
-// later run's clean-up leaves it alone. One taken away by such a clean-up
-// in the moment between its making and its locking is made anew.
+// later run's clean-up leaves it alone, and the run's scratch file. One taken away by such a
+// clean-up in the moment between its making and its locking is made anew.
 void CreateStagingCopy(std::string* path, int* handle) {
   dos::System& sys = dos::Sys();
   const std::string prefix = dos::DirectoryPrefixOf(Run.MessagePath) + std::string(kStagingPrefix);
   for (int attempt = 1;; ++attempt) {
     dos::Check(sys.CreateUnique(prefix, path, handle));
+    dos::SetScratchFile(*path);
     bool taken = false;
     dos::Check(sys.TryLock(*handle, &taken));
     if (taken && sys.IsSameFile(*handle, *path)) return;
+    // Gone, or about to go by the clean-up's hand.
+    dos::SetScratchFile("");
     dos::Check(sys.Unlock(*handle));
     if (attempt == kStagingAttempts) dos::IoFailure(dos::kAccessDenied);
   }
@@ -62,7 +65,6 @@ void MoveAcrossFilesystems() {
   std::string staging;
   int out = -1;
   CreateStagingCopy(&staging, &out);
-  dos::SetScratchFile(staging);
   int in = -1;
   dos::Check(sys.Open(Run.TempPath, dos::OpenMode::kRead, &in));
   static char buffer[64 * 1024];
