@@ -636,8 +636,10 @@ class Win32System : public System {
     bool unlocked = UnlockFileEx(native, 0, 1, 0, &first_byte);
     DWORD error = GetLastError();
     CloseHandle(native);
-    // A handle whose lock was never taken has nothing to release.
-    return unlocked || error == ERROR_NOT_LOCKED ? 0 : Failed(error);
+    // A handle whose lock was never taken has nothing to release, also when
+    // another handle holds the byte (Wine then reports a lock violation).
+    return unlocked || error == ERROR_NOT_LOCKED || error == ERROR_LOCK_VIOLATION ? 0
+                                                                                  : Failed(error);
   }
 
   void Sleep(uint32_t milliseconds) override { ::Sleep(milliseconds); }

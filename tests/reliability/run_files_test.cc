@@ -306,11 +306,11 @@ TEST_F(RunFilesTest, ALockWhoseNameWasTakenByANewFileIsLetGoAndTheNewOneWaitedFo
         << "the run made Tempmsg.$$$ while another held the lock";
     if (round.status == 0) {
       EXPECT_GE(shared->slept, round.release_after) << "the run did not wait for the new lock";
-      EXPECT_EQ(ReadFile(dir_ / "input.msg"), Colourised(first_));
+      EXPECT_EQ(Holds(dir_ / "input.msg", first_), "its own colourised text");
     } else {
       EXPECT_EQ(r.out, kBanner + "Another node held the working directory too long.\r\n" +
                            FailureOutput(5));
-      EXPECT_EQ(ReadFile(dir_ / "input.msg"), first_);
+      EXPECT_EQ(Holds(dir_ / "input.msg", first_), "its original");
     }
   }
   munmap(memory, sizeof(RemovedLockSystem::Shared));
