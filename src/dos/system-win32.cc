@@ -436,10 +436,10 @@ class Win32System : public System {
     return error == ERROR_SUCCESS ? 0 : Failed(error);
   }
 
-  // The entry itself goes, a link too, never the file a link names: a name
+  // The entry itself goes, never the file a link names: a link (a symbolic
+  // link or a junction) goes by itself, whatever it leads to, and a name
   // that the system can only open as the file behind a link is refused.
-  // A link (a symbolic link or a junction) goes by itself, whatever it leads
-  // to; anything else must pass CheckErasable.
+  // Anything else must pass CheckErasable.
   int Erase(const std::string& path) override {
     DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return Failed(path);
