@@ -23,9 +23,9 @@
 namespace check {
 namespace {
 
-// The framed tagline line holds 13 bytes of frame and colours besides the
+// The framed tagline line holds 12 bytes of frame and colours besides the
 // tag colour's own bytes and the tagline; all of it is cut at 255.
-constexpr size_t kFrameBytes = 13;
+constexpr size_t kFrameBytes = 12;
 
 bool IsDigit(char byte) {
   return byte >= '0' && byte <= '9';
@@ -205,9 +205,12 @@ Taglines CheckTaglinesFile(ReadOnlySystem& sys, Findings& out, const std::string
     return result;
   }
   std::string text = "taglines file: " + found;
-  if (NameOf(found) != run::kTaglinesName) text += " (spelled so; any case is found)";
+  if (NameOf(found) != run::kTaglinesName)
+    out.Note("the taglines file is spelled " + NameOf(found) + ": any case is found");
   if (dos::PlatformPaths().DirectoryLength(found) == 0 && !dir_list.empty() && dir_list != ".")
-    text += ", in the working directory, which is searched before settings line 3";
+    out.Note(
+        "the taglines file is in the working directory, which is searched before the "
+        "directories of settings line 3");
 
   std::string bytes;
   if (int code = sys.ReadAndPin(found, &bytes)) {
@@ -222,7 +225,8 @@ Taglines CheckTaglinesFile(ReadOnlySystem& sys, Findings& out, const std::string
   std::vector<std::string_view> lines = SplitLines(bytes);
   size_t taglines = 0, empty = 0, cut = 0, unframed = 0, first_cut = 0, first_unframed = 0;
   size_t ctrl_z = 0;
-  size_t keeps_frame = dos::ShortString::kMax - kFrameBytes - tag_colour.size() + 1;
+  // The longest tagline that keeps its closing frame.
+  size_t keeps_frame = dos::ShortString::kMax - kFrameBytes - tag_colour.size();
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string_view line = lines[i];
     if (line.empty()) {
@@ -252,7 +256,7 @@ Taglines CheckTaglinesFile(ReadOnlySystem& sys, Findings& out, const std::string
              "): cut to 255 bytes, and the frame's end is lost; mend: shorten them");
   if (unframed > 0)
     out.Warn(std::to_string(unframed) + " tagline" + (unframed == 1 ? "" : "s") + " over " +
-             std::to_string(keeps_frame - 1) + " bytes (the first on line " +
+             std::to_string(keeps_frame) + " bytes (the first on line " +
              std::to_string(first_unframed) +
              "): the framed line is cut at 255 bytes and loses its closing frame; mend: shorten "
              "them");
@@ -416,7 +420,8 @@ void CheckMessage(ReadOnlySystem& sys, Findings& out, const std::string& path,
              message.find("\x1b[") != std::string::npos) {
     out.Warn(
         "the message holds colour codes already (the byte 3 or ANSI escapes): if huemark "
-        "made them, a second run breaks them and adds a second tagline");
+        "made them, a second run breaks them and adds a second tagline; mend: run huemark only "
+        "on the message as the caller wrote it");
   }
 
   size_t ctrl_z = message.find(dos::kEndOfText);
@@ -424,11 +429,12 @@ void CheckMessage(ReadOnlySystem& sys, Findings& out, const std::string& path,
   if (ctrl_z != std::string::npos) {
     out.Warn("the message holds a Ctrl-Z (byte 26) at byte " + std::to_string(ctrl_z + 1) +
              ": the copy stops there, what follows is not posted" +
-             (EndsLine(copied) ? "" : ", and the tagline goes on the last line copied"));
+             (EndsLine(copied) ? "" : ", and the tagline goes on the last line copied") +
+             " (the caller's text: nothing on the board to mend)");
   } else if (!copied.empty() && !EndsLine(copied)) {
     out.Warn(
         "the message does not end with CR LF: the tagline goes on its last line, right "
-        "after its text");
+        "after its text (the caller's text: nothing on the board to mend)");
   }
 }
 
@@ -605,10 +611,10 @@ Report CheckBoard(ReadOnlySystem& sys, const std::string& settings_path,
     dos::NameFacts facts = sys.Inspect(*message_path);
     if (facts.exists && !facts.directory && !facts.regular) {
       out.Problem("the message " + *message_path + " is no plain file: a run on it ends with " +
-                  Failure(dos::kAccessDenied));
+                  Failure(dos::kAccessDenied) + "; mend: give the path of a message file");
     } else if (int code = sys.ReadAndPin(*message_path, &message)) {
       out.Problem("cannot read the message file " + *message_path + ": " + CodeReason(code) +
-                  ": a run on it ends with " + Failure(code));
+                  ": a run on it ends with " + Failure(code) + "; mend: check the path");
     } else {
       CheckMessage(sys, out, *message_path, message);
       if (!taglines.path.empty()) {
