@@ -206,12 +206,15 @@ TEST_F(CheckBoardTest, NamesWhatIsWrongOnEachBoard) {
       {"the taglines count and spelling",
        [](CheckBoardTest& t) { t.Write("Taglines.Txt", "one\r\ntwo\r\nthree"); }, 0,
        "note: taglines file: Taglines.Txt: 3 taglines, CR LF line ends\n"},
+#ifndef _WIN32
+      // On Windows the name asked for finds the file in any case itself.
       {"an upper-case taglines file",
        [](CheckBoardTest& t) {
          std::remove(t.Path("Taglines.Txt").c_str());
          t.Write("TAGLINES.TXT", "one\r\n");
        },
        0, "note: the taglines file is spelled TAGLINES.TXT: any case is found"},
+#endif
       {"taglines in the working directory ahead of line 3",
        [](CheckBoardTest& t) {
          testing_support::MakeDir(t.Path("tags"));
