@@ -379,6 +379,11 @@ void CheckWorkingDirectory(ReadOnlySystem& sys, Findings& out) {
     } else if (lock.other_names) {
       what = "a second name of another file";
     }
+#ifdef _WIN32
+    // Windows opens the lock for writing, which its read-only attribute
+    // refuses.
+    if (what.empty() && lock.read_only) what = "read-only";
+#endif
     if (!what.empty()) {
       out.Problem(std::string(run::kLockName) + " is " + what + ": every run ends with " +
                   Failure(dos::kAccessDenied) +
