@@ -72,7 +72,8 @@ ParsedArgs ParseArgs(const std::vector<std::string_view>& args) {
 }
 
 std::string UsageLine() {
-  return "usage: huemark-view [--palette FILE] [--html | --plain] [--columns N] [MESSAGEFILE | -]";
+  return "usage: huemark-view [--palette FILE] [--html | --plain] [--columns N]\n"
+         "                    [MESSAGEFILE | -]";
 }
 
 std::string HelpText() {

@@ -26,7 +26,7 @@ struct ParsedArgs {
 // `args` excludes the program name.
 ParsedArgs ParseArgs(const std::vector<std::string_view>& args);
 
-// One line: how to call the program.
+// How to call the program, without a final line end.
 std::string UsageLine();
 
 // The full --help text, including the default palette.
