@@ -350,8 +350,9 @@ void CheckWorkingDirectory(ReadOnlySystem& sys, Findings& out) {
       what = "a directory";
     } else if (sys.CheckErasable(run::kTempName) != 0) {
       what = "read-only";
-    } else if (here.sticky && !temp.mine && !here.mine) {
-      what = "another user's, in a sticky directory";
+    } else if (!temp.removable) {
+      what = here.sticky && !temp.mine ? "another user's, in a sticky directory"
+                                       : "not to be removed by this user";
     }
     if (!what.empty()) {
       out.Problem(std::string("a ") + run::kTempName + " is in the way (" + what +

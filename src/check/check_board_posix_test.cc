@@ -95,6 +95,16 @@ TEST_F(CheckBoardPosixTest, NamesWhatIsWrongAndAgreesWithARun) {
          ASSERT_EQ(chown(t.Path("Huemark.lck").c_str(), kOtherUser, kOtherUser), 0);
        },
        1, "problem: Huemark.lck is another user's file", 5, true},
+      {"another user's Tempmsg.$$$ in a sticky directory, which root may remove",
+       [](CheckBoardPosixTest& t) {
+         t.Write("Tempmsg.$$$", "old", 0600);
+         ASSERT_EQ(chown(t.Path("Tempmsg.$$$").c_str(), kOtherUser, kOtherUser), 0);
+         ASSERT_EQ(chown(t.Dir().c_str(), kOtherUser, kOtherUser), 0);
+         chmod(t.Dir().c_str(), 01777);
+       },
+       0,
+       "note: a Tempmsg.$$$ is left from an earlier run (another user's): the next run removes it",
+       0, true},
       {"a read-only message", [](CheckBoardPosixTest& t) { t.Write("input.msg", "Hi\r\n", 0444); },
        1,
        "problem: the message file input.msg is read-only: a run on it ends with \"Runtime error "
@@ -143,6 +153,72 @@ TEST_F(CheckBoardPosixTest, NamesWhatIsWrongAndAgreesWithARun) {
     EXPECT_EQ(run.status, c.run_status) << Describe(run);
   }
   chmod(dir_.path().c_str(), 0700);
+}
+
+// As root, the check and the run go through setpriv as an unprivileged
+// board user beside another account: what only an account without root's
+// powers meets.
+TEST(CheckOtherAccountsTest, WhatTheBoardUserCannotDoTheCheckNamesAndTheRunMeets) {
+  const char* const setpriv = "/usr/bin/setpriv";
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run as one account beside another";
+  if (access(setpriv, X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+  constexpr uid_t kBoardUser = 65534;
+  constexpr uid_t kSomeoneElse = 65533;
+  struct Case {
+    const char* name;
+    mode_t dir_mode;
+    uid_t dir_owner;
+    std::function<void(const std::string&)> build;
+    std::string expected;
+    int run_status;
+  };
+  auto put = [](const std::string& path, const std::string& bytes, mode_t mode, uid_t owner) {
+    testing_support::WriteFile(path, bytes, mode);
+    ASSERT_EQ(chown(path.c_str(), owner, owner), 0);
+  };
+  const Case cases[] = {
+      {"another user's Tempmsg.$$$ in a sticky directory", 01777, 0,
+       [&](const std::string& dir) { put(dir + "/Tempmsg.$$$", "theirs", 0666, kSomeoneElse); },
+       "problem: a Tempmsg.$$$ is in the way (another user's, in a sticky directory)", 5},
+      {"another user's Tempmsg.$$$ in the board user's own directory", 0755, kBoardUser,
+       [&](const std::string& dir) { put(dir + "/Tempmsg.$$$", "theirs", 0666, kSomeoneElse); },
+       "note: a Tempmsg.$$$ is left from an earlier run (another user's): the next run removes it",
+       0},
+      {"a working directory the board user cannot write", 0755, 0, [](const std::string&) {},
+       "problem: this user cannot make or remove files in the working directory", 5},
+      {"a taglines file the board user cannot read", 0755, kBoardUser,
+       [&](const std::string& dir) { put(dir + "/Taglines.Txt", "x\r\n", 0600, kSomeoneElse); },
+       "problem: cannot read the taglines file Taglines.Txt: access denied (code 5)", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TempDir top;
+    chmod(top.path().c_str(), 0711);
+    std::string dir = top.path() + "/board";
+    testing_support::MakeDir(dir);
+    put(dir + "/settings.txt", "0\r\n5\r\n.\r\n", 0644, kBoardUser);
+    put(dir + "/Taglines.Txt", "Only tagline\r\n", 0644, kBoardUser);
+    put(dir + "/input.msg", "Hi\r\n", 0644, kBoardUser);
+    c.build(dir);
+    ASSERT_EQ(chown(dir.c_str(), c.dir_owner, c.dir_owner), 0);
+    ASSERT_EQ(chmod(dir.c_str(), c.dir_mode), 0);
+    auto run_as_board_user = [&](std::vector<std::string> argv) {
+      Invocation in;
+      in.cwd = dir;
+      in.args = {"--reuid=" + std::to_string(kBoardUser), "--regid=" + std::to_string(kBoardUser),
+                 "--clear-groups"};
+      in.args.insert(in.args.end(), argv.begin(), argv.end());
+      return testing_support::RunBinary(setpriv, in);
+    };
+    std::map<std::string, std::string> before = testing_support::FilesIn(dir);
+    Outcome check = run_as_board_user({HUEMARK_CHECK_BINARY, "settings.txt", "input.msg"});
+    EXPECT_EQ(check.status, c.run_status == 0 ? 0 : 1) << check.out;
+    EXPECT_NE(check.out.find(c.expected), std::string::npos) << check.out;
+    EXPECT_EQ(testing_support::FilesIn(dir), before);
+    Outcome run = run_as_board_user({HUEMARK_BINARY, "input.msg", "settings.txt"});
+    EXPECT_EQ(run.status, c.run_status) << Describe(run);
+    chmod(dir.c_str(), 0700);
+  }
 }
 
 }  // namespace

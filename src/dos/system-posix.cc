@@ -252,6 +252,11 @@ class PosixSystem : public System {
     if (lstat(path.c_str(), &st) != 0) return facts;
     facts.exists = true;
     facts.link = S_ISLNK(st.st_mode);
+    std::string dir = DirectoryOf(path);
+    struct stat parent;
+    facts.removable = access(dir.c_str(), W_OK | X_OK) == 0;
+    if (facts.removable && stat(dir.c_str(), &parent) == 0 && (parent.st_mode & S_ISVTX) != 0)
+      facts.removable = geteuid() == 0 || st.st_uid == geteuid() || parent.st_uid == geteuid();
     if (facts.link && stat(path.c_str(), &st) != 0) return facts;
     facts.directory = S_ISDIR(st.st_mode);
     facts.regular = S_ISREG(st.st_mode);
