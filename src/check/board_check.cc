@@ -591,8 +591,7 @@ Report CheckBoard(ReadOnlySystem& sys, const std::string& settings_path,
     std::string lines = std::to_string(count) + (count == 1 ? " line" : " lines");
     if (count < 3)
       out.Note("the settings file has " + lines +
-               " as huemark reads it: the missing lines count "
-               "as empty");
+               " as huemark reads it: the missing lines count as empty");
     else if (count > 3)
       out.Note("the settings file has " + lines + ": those after line 3 are ignored");
     else
