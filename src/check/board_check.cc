@@ -371,6 +371,7 @@ void CheckWorkingDirectory(ReadOnlySystem& sys, Findings& out) {
   dos::NameFacts lock = sys.Inspect(run::kLockName);
   if (lock.exists) {
     std::string what;
+    std::string mend = "remove it, and the next run makes its own";
     if (lock.link) {
       what = "a link";
     } else if (!lock.regular) {
@@ -379,17 +380,21 @@ void CheckWorkingDirectory(ReadOnlySystem& sys, Findings& out) {
       what = "another user's file";
     } else if (lock.other_names) {
       what = "a second name of another file";
+    } else if (!lock.readable) {
+      what = "a file its owner may not read";
+      mend = "chmod 600 " + std::string(run::kLockName);
     }
 #ifdef _WIN32
     // Windows opens the lock for writing, which its read-only attribute
     // refuses.
-    if (what.empty() && lock.read_only) what = "read-only";
+    if (what.empty() && lock.read_only) {
+      what = "read-only";
+      mend = "attrib -r " + std::string(run::kLockName);
+    }
 #endif
     if (!what.empty()) {
       out.Problem(std::string(run::kLockName) + " is " + what + ": every run ends with " +
-                  Failure(dos::kAccessDenied) +
-                  " before the message is touched; mend: remove it, and the next run makes its "
-                  "own");
+                  Failure(dos::kAccessDenied) + " before the message is touched; mend: " + mend);
     } else {
       out.Note(std::string(run::kLockName) +
                ": the lock the runs take turns on, the board user's own file, as it should be");
@@ -407,6 +412,11 @@ void CheckMessage(ReadOnlySystem& sys, Findings& out, const std::string& path,
     out.Note(
         "the message path lacks \"input.msg\": as the board's argument 1 huemark would "
         "refuse it with status 2; it is checked all the same");
+  for (const char* name : {run::kTempName, run::kLockName})
+    if (sys.SameFile(path, name))
+      out.Problem("the message file " + path + " is " + name +
+                  " under another name: a run on it ends with " + Failure(dos::kAccessDenied) +
+                  ", the message unchanged; mend: give the board's message file");
   if (sys.CheckErasable(path) != 0)
     out.Problem("the message file " + path + " is read-only: a run on it ends with " +
                 Failure(dos::kAccessDenied) +

@@ -105,6 +105,20 @@ TEST_F(CheckBoardPosixTest, NamesWhatIsWrongAndAgreesWithARun) {
        0,
        "note: a Tempmsg.$$$ is left from an earlier run (another user's): the next run removes it",
        0, true},
+      {"a message that is the lock under another name",
+       [](CheckBoardPosixTest& t) {
+         std::remove(t.Path("input.msg").c_str());
+         t.Write("Huemark.lck", "Hi\r\n", 0600);
+         ASSERT_EQ(symlink("Huemark.lck", t.Path("input.msg").c_str()), 0);
+       },
+       1, "problem: the message file input.msg is Huemark.lck under another name", 5},
+      {"a message that is Tempmsg.$$$ under another name",
+       [](CheckBoardPosixTest& t) {
+         std::remove(t.Path("input.msg").c_str());
+         t.Write("Tempmsg.$$$", "Hi\r\n", 0600);
+         ASSERT_EQ(link(t.Path("Tempmsg.$$$").c_str(), t.Path("input.msg").c_str()), 0);
+       },
+       1, "problem: the message file input.msg is Tempmsg.$$$ under another name", 5},
       {"a read-only message", [](CheckBoardPosixTest& t) { t.Write("input.msg", "Hi\r\n", 0444); },
        1,
        "problem: the message file input.msg is read-only: a run on it ends with \"Runtime error "
@@ -186,6 +200,11 @@ TEST(CheckOtherAccountsTest, WhatTheBoardUserCannotDoTheCheckNamesAndTheRunMeets
        0},
       {"a working directory the board user cannot write", 0755, 0, [](const std::string&) {},
        "problem: this user cannot make or remove files in the working directory", 5},
+      {"a lock its owner may not read", 0755, kBoardUser,
+       [&](const std::string& dir) { put(dir + "/Huemark.lck", "", 0000, kBoardUser); },
+       "problem: Huemark.lck is a file its owner may not read: every run ends with \"Runtime "
+       "error 005 at 0000:0000.\" before the message is touched; mend: chmod 600 Huemark.lck",
+       5},
       {"a taglines file the board user cannot read", 0755, kBoardUser,
        [&](const std::string& dir) { put(dir + "/Taglines.Txt", "x\r\n", 0600, kSomeoneElse); },
        "problem: cannot read the taglines file Taglines.Txt: access denied (code 5)", 5},

@@ -25,6 +25,14 @@ int ReadOnlySystem::ReadAndPin(const std::string& path, std::string* bytes) {
   return code;
 }
 
+bool ReadOnlySystem::SameFile(const std::string& a, const std::string& b) {
+  int handle = -1;
+  if (target()->Open(a, dos::OpenMode::kRead, &handle) != 0) return false;
+  bool same = target()->IsSameFile(handle, b);
+  target()->Close(handle);
+  return same;
+}
+
 ReadOnlySystem::MemoryFile* ReadOnlySystem::Find(int handle) {
   auto it = open_.find(handle);
   return it == open_.end() ? nullptr : &it->second;

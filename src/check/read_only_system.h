@@ -29,6 +29,8 @@ class ReadOnlySystem : public dos::SystemWrapper {
   // 0 or the failure code of the first operation that failed.
   int ReadAndPin(const std::string& path, std::string* bytes);
   const std::string& Collected() const { return collected_; }
+  // True when the names `a` and `b` lead to one file (a read-only look).
+  bool SameFile(const std::string& a, const std::string& b);
 
   int Open(const std::string& path, dos::OpenMode mode, int* handle) override;
   int Read(int handle, char* buffer, size_t length, size_t* got) override;

@@ -294,6 +294,7 @@ class PosixSystem : public System {
     facts.others_may_write = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
     facts.sticky = (st.st_mode & S_ISVTX) != 0;
     facts.writable = access(path.c_str(), facts.directory ? W_OK | X_OK : W_OK) == 0;
+    facts.readable = access(path.c_str(), R_OK) == 0;
     return facts;
   }
 

@@ -52,6 +52,8 @@ struct NameFacts {
   // The running user may create and remove names in it (a directory) or
   // write it (a file); on Windows the read-only attribute alone decides.
   bool writable = false;
+  // The running user may read it (on Windows: true).
+  bool readable = true;
   // The running user may remove the name itself from its directory: the
   // directory is writable and, if sticky, the name or the directory is the
   // user's (or the user is root). Not known on Windows: true.
