@@ -398,6 +398,25 @@ TEST_F(PosixSystemTest, CopyAccessGivesTheModeAndWhereAllowedTheOwner) {
   }
 }
 
+TEST_F(PosixSystemTest, CopyAccessNeverGivesSetIdOrStickyBits) {
+  for (mode_t mode : {mode_t{04755}, mode_t{02750}, mode_t{01777}, mode_t{06644}}) {
+    std::string from_path = dir_ / "special";
+    std::string to_path = dir_ / "special-copy";
+    WriteFile(from_path, "m", 0600);
+    ASSERT_EQ(chmod(from_path.c_str(), mode), 0);
+    ASSERT_EQ(ModeOf(from_path), mode);
+    int from = -1, to = -1;
+    ASSERT_EQ(Os().Open(from_path, OpenMode::kRead, &from), 0);
+    ASSERT_EQ(Os().Open(to_path, OpenMode::kCreateNew, &to), 0);
+    EXPECT_EQ(Os().CopyAccess(from, to), 0);
+    Os().Close(from);
+    Os().Close(to);
+    EXPECT_EQ(ModeOf(to_path), mode & 0777) << std::oct << mode;
+    unlink(from_path.c_str());
+    unlink(to_path.c_str());
+  }
+}
+
 TEST_F(PosixSystemTest, CopyAccessGivesTheAccessListExactlyOrNoneWhateverTheDirectoryDefaults) {
   using testing_support::AccessListBytes;
   using testing_support::AccessListText;

@@ -9,6 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <vector>
+
 #include "board.h"
 #include "fault_system.h"
 #include "support/access_list.h"
@@ -119,9 +122,10 @@ void PutBoardAndMessage(const TempDir& work, const std::string& message, mode_t 
 TEST(ReplacedMode, NoDefaultAccessListReachesTheMessageAndItsOwnListIsKeptExactly) {
   TempDir top("/tmp");
   TempDir shm("/dev/shm");
-  for (const std::string& dir : {top.path(), shm.path()}) {
-    if (std::string why = NoAccessListsIn(dir); !why.empty()) GTEST_SKIP() << why;
-  }
+  if (std::string why = NoAccessListsIn(top.path()); !why.empty()) GTEST_SKIP() << why;
+  // Without access lists on /dev/shm, only the message beside the board.
+  std::string shm_lacks = NoAccessListsIn(shm.path());
+  if (!shm_lacks.empty()) std::printf("only in %s: %s\n", top.path().c_str(), shm_lacks.c_str());
   // The working directory and the message's own directory both hand an
   // account and the owning group full rights to every new file.
   TempDir work(top.path());
@@ -129,7 +133,9 @@ TEST(ReplacedMode, NoDefaultAccessListReachesTheMessageAndItsOwnListIsKeptExactl
   ASSERT_TRUE(SetAccessList({"-d", "-m", kDefault}, work.path()));
   std::string beside = top / "messages";
   std::string elsewhere = shm / "messages";
-  for (const std::string& dir : {beside, elsewhere}) {
+  std::vector<std::string> dirs = {beside};
+  if (shm_lacks.empty()) dirs.push_back(elsewhere);
+  for (const std::string& dir : dirs) {
     testing_support::MakeDir(dir);
     ASSERT_TRUE(SetAccessList({"-d", "-m", kDefault}, dir));
   }
@@ -145,11 +151,24 @@ TEST(ReplacedMode, NoDefaultAccessListReachesTheMessageAndItsOwnListIsKeptExactl
        "u:65534:rw,g::r,m::rw"},
       {"a named group and nothing for the owning group", 0604, "g:65534:r,g::-"},
   };
-  for (const std::string& dir : {beside, elsewhere}) {
+  // Besides the two directories, the copy beside the message in the first
+  // of them, the rename of the temporary file refused as across
+  // filesystems, so that the copy meets its directory's default list
+  // wherever the test runs.
+  AnotherFilesystem copied(kTempName);
+  struct Route {
+    std::string dir;
+    dos::System* system;  // null: the built program as it is
+    std::string where;
+  };
+  std::vector<Route> routes = {{beside, nullptr, "in another directory"},
+                               {beside, &copied, "through the copy beside it"}};
+  if (shm_lacks.empty())
+    routes.push_back({elsewhere, nullptr, across ? "on another filesystem" : "in /dev/shm"});
+  for (const Route& route : routes) {
     for (const Case& c : cases) {
-      SCOPED_TRACE(std::string(c.what) + (dir == beside ? ", in another directory" : "") +
-                   (dir == elsewhere && across ? ", on another filesystem" : ""));
-      std::string message = dir + "/input.msg";
+      SCOPED_TRACE(std::string(c.what) + ", " + route.where);
+      std::string message = route.dir + "/input.msg";
       PutBoardAndMessage(work, message, c.mode, c.list);
       Access before = AccessOf(message);
       std::string list = AccessListBytes(message);
@@ -157,7 +176,8 @@ TEST(ReplacedMode, NoDefaultAccessListReachesTheMessageAndItsOwnListIsKeptExactl
       Invocation in;
       in.cwd = work.path();
       in.args = {message, "settings.txt"};
-      Outcome r = testing_support::RunBinary(HUEMARK_BINARY, in);
+      Outcome r = route.system ? testing_support::RunHuemarkInChild(in, route.system)
+                               : testing_support::RunBinary(HUEMARK_BINARY, in);
       EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
       EXPECT_EQ(testing_support::ReadFile(message),
                 ColourisedWithTagline("hello", "\0037", "\0033", "T"));
