@@ -23,7 +23,8 @@ inline constexpr size_t kFirstBlockSize = 512;
 inline constexpr size_t kBlockSize = 64 * 1024;
 
 // The tagline picked when the jump lands on `start` (below the file's size),
-// for an open file. It reads no further than the tagline's 255th byte.
+// for an open file. Beyond the first block it reads no further forward than
+// the tagline's 255th byte.
 dos::ShortString PickTaglineAt(dos::ByteFile& file, int64_t start);
 
 // The start position for a random pick from a file of `size` bytes: the last
