@@ -345,6 +345,30 @@ class PosixSystem : public System {
     return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
   }
 
+  NameFacts Inspect(const std::string& path) override {
+    NameFacts facts;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return facts;
+    facts.exists = true;
+    facts.link = S_ISLNK(st.st_mode);
+    std::string dir = DirectoryOf(path);
+    struct stat parent;
+    facts.removable = access(dir.c_str(), W_OK | X_OK) == 0;
+    if (facts.removable && stat(dir.c_str(), &parent) == 0 && (parent.st_mode & S_ISVTX) != 0)
+      facts.removable = geteuid() == 0 || st.st_uid == geteuid() || parent.st_uid == geteuid();
+    if (facts.link && stat(path.c_str(), &st) != 0) return facts;
+    facts.directory = S_ISDIR(st.st_mode);
+    facts.regular = S_ISREG(st.st_mode);
+    facts.other_names = facts.regular && st.st_nlink > 1;
+    facts.mine = st.st_uid == geteuid();
+    facts.read_only = IsReadOnly(st);
+    facts.others_may_write = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    facts.sticky = (st.st_mode & S_ISVTX) != 0;
+    facts.writable = access(path.c_str(), facts.directory ? W_OK | X_OK : W_OK) == 0;
+    facts.readable = access(path.c_str(), R_OK) == 0;
+    return facts;
+  }
+
   int ListDirectory(const std::string& dir, std::vector<std::string>* names) override {
     names->clear();
     DIR* stream = opendir(dir.empty() ? "." : dir.c_str());
