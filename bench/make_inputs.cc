@@ -2,6 +2,7 @@
 //   huemark_make_inputs message PATH BYTES    a caller's message
 //   huemark_make_inputs dense PATH BYTES      a message dense with codes
 //   huemark_make_inputs taglines PATH BYTES   a taglines file
+//   huemark_make_inputs line PATH BYTES       a taglines file of one line
 //   huemark_make_inputs board DIR             settings.txt and chain.txt
 // BYTES takes a K, M or G suffix (powers of 1024).
 #include <cstdio>
@@ -38,6 +39,7 @@ int Usage() {
                "usage: huemark_make_inputs message PATH BYTES\n"
                "       huemark_make_inputs dense PATH BYTES\n"
                "       huemark_make_inputs taglines PATH BYTES\n"
+               "       huemark_make_inputs line PATH BYTES\n"
                "       huemark_make_inputs board DIR\n");
   return 2;
 }
@@ -63,6 +65,8 @@ int main(int argc, char** argv) {
       testing_support::WriteMessage(argv[2], ParseSize(argv[3]), 3, testing_support::kDenseMessage);
     } else if (what == "taglines") {
       testing_support::WriteMessage(argv[2], ParseSize(argv[3]), 2, testing_support::kTaglines);
+    } else if (what == "line") {
+      testing_support::WriteMessage(argv[2], ParseSize(argv[3]), 4, testing_support::kOneLine);
     } else {
       return Usage();
     }

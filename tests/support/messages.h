@@ -6,7 +6,7 @@
 //   usual kind has lines of 60 to 80 bytes and a code about every 40 bytes;
 //   the dense kind lines of 20 to 40 bytes, a code about every 15 bytes and
 //   brackets in most lines. Taglines are lines of exactly 80 bytes (78 and
-//   CR LF) of words alone.
+//   CR LF) of words alone; kOneLine is words alone with no line break.
 // - OddBytesMessage: mostly letters, with every byte the copy treats
 //   specially (pipe codes valid and not, line ends, brackets, escapes,
 //   control bytes and high bytes) as often as asked.
@@ -77,6 +77,9 @@ struct MessageKind {
 inline constexpr MessageKind kUsualMessage = {60, 21, true, true, 30, 21, 1, 3};
 inline constexpr MessageKind kDenseMessage = {20, 21, true, true, 3, 9, 3, 4};
 inline constexpr MessageKind kTaglines = {80, 0, false, false, 30, 21, 1, 3};
+// One line of words with no line break at all, as a taglines file that was
+// never split into lines (or a binary file by mistake) is: no shortest line.
+inline constexpr MessageKind kOneLine = {0, 0, false, false, 30, 21, 1, 3};
 
 // Words up to exactly `length` bytes; pipe codes when `codes` is set,
 // brackets when `brackets` is.
@@ -149,21 +152,27 @@ void MakeMessage(uint64_t size, uint64_t seed, const MessageKind& kind, Put put)
   uint64_t left = size;
   while (left > 0) {
     block.clear();
-    while (block.size() < (1 << 20) && left > 0) {
-      uint64_t length;
-      if (kind.line_spread == 0) {
-        length = left < kind.shortest_line ? left : kind.shortest_line;
-      } else {
-        length = kind.shortest_line + maker.Below(kind.line_spread);
-        if (length > left || left - length < kind.shortest_line) length = left;
-      }
-      if (length >= 2) {
-        maker.Body(block, length - 2, kind.codes, kind.brackets);
-        block.append("\r\n");
-      } else {
-        block.append(length, 'x');
-      }
+    if (kind.shortest_line == 0) {
+      const uint64_t length = left < (1 << 20) ? left : uint64_t{1 << 20};
+      maker.Body(block, length, kind.codes, kind.brackets);
       left -= length;
+    } else {
+      while (block.size() < (1 << 20) && left > 0) {
+        uint64_t length;
+        if (kind.line_spread == 0) {
+          length = left < kind.shortest_line ? left : kind.shortest_line;
+        } else {
+          length = kind.shortest_line + maker.Below(kind.line_spread);
+          if (length > left || left - length < kind.shortest_line) length = left;
+        }
+        if (length >= 2) {
+          maker.Body(block, length - 2, kind.codes, kind.brackets);
+          block.append("\r\n");
+        } else {
+          block.append(length, 'x');
+        }
+        left -= length;
+      }
     }
     put(std::string_view(block));
   }
