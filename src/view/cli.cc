@@ -23,6 +23,8 @@ ParsedArgs ParseArgs(const std::vector<std::string_view>& args) {
       options.html = true;
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
+    } else if (arg == "--version") {
+      options.version = true;
     } else if (arg == "--palette") {
       if (i + 1 >= args.size()) return error("--palette needs a file name");
       options.palette_path = std::string(args[++i]);
@@ -41,6 +43,8 @@ std::string UsageLine() {
   return "usage: huemark-view [--palette FILE] [--html] [MESSAGEFILE | -]";
 }
 
+std::string VersionLine() { return "huemark-view " HUEMARK_VERSION; }
+
 std::string HelpText() {
   std::string text = UsageLine();
   text +=
@@ -55,6 +59,7 @@ std::string HelpText() {
       "                  blank lines and lines starting with # are ignored\n"
       "  --html          write an HTML page of the message instead\n"
       "  --help          show this text\n"
+      "  --version       show the version\n"
       "\n"
       "Default palette:\n";
   const Palette& palette = DefaultPalette();

@@ -12,6 +12,7 @@ struct Options {
   std::optional<std::string> palette_path;
   bool html = false;
   bool help = false;
+  bool version = false;
   std::string message_path = "-";  // "-" is standard input
 };
 
@@ -25,6 +26,9 @@ ParsedArgs ParseArgs(const std::vector<std::string_view>& args);
 
 // One line: how to call the program.
 std::string UsageLine();
+
+// The --version line: the program's name and the project's version.
+std::string VersionLine();
 
 // The full --help text, including the default palette.
 std::string HelpText();

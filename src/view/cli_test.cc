@@ -45,6 +45,18 @@ TEST(CliTest, ParsesGoodCommandLines) {
   }
 }
 
+TEST(CliTest, VersionOptionAsksForTheVersionOnly) {
+  for (const std::vector<std::string_view>& args :
+       {std::vector<std::string_view>{"--version"}, {"--version", "m.msg"}}) {
+    ParsedArgs parsed = ParseArgs(args);
+    ASSERT_TRUE(parsed.options.has_value()) << parsed.error;
+    EXPECT_TRUE(parsed.options->version);
+    EXPECT_FALSE(parsed.options->help);
+  }
+  EXPECT_FALSE(ParseArgs({"m.msg"}).options->version);
+  EXPECT_EQ(VersionLine(), std::string("huemark-view ") + HUEMARK_VERSION);
+}
+
 struct BadArgsCase {
   std::vector<std::string_view> args;
   const char* error_part;
@@ -70,7 +82,7 @@ TEST(CliTest, RejectsBadCommandLines) {
 TEST(CliTest, HelpListsOptionsAndDefaultPalette) {
   std::string help = HelpText();
   EXPECT_TRUE(help.starts_with(UsageLine()));
-  for (const char* option : {"--palette", "--html", "--help"}) {
+  for (const char* option : {"--palette", "--html", "--help", "--version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   const Palette& palette = DefaultPalette();

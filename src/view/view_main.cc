@@ -68,6 +68,10 @@ int main(int argc, char** argv) {
     std::cout << view::HelpText();
     return std::cout.flush() ? 0 : kExitOutput;
   }
+  if (options.version) {
+    std::cout << view::VersionLine() << "\n";
+    return std::cout.flush() ? 0 : kExitOutput;
+  }
 
   view::Palette palette = view::DefaultPalette();
   if (options.palette_path) {

@@ -87,6 +87,14 @@ TEST_F(ViewMainTest, HelpShowsDefaultPalette) {
   EXPECT_NE(r.out.find("6  0;1;5;31"), std::string::npos) << r.out;
 }
 
+TEST_F(ViewMainTest, VersionPrintsNameAndVersionAndReadsNothing) {
+  // A message file that does not exist: --version must not look for it.
+  Outcome r = Run({"--version", dir_.path() + "/missing.msg"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, std::string("huemark-view ") + HUEMARK_VERSION + "\n");
+  EXPECT_EQ(r.err, "");
+}
+
 struct FailureCase {
   const char* name;
   std::vector<std::string> args;  // "@pal" and "@msg" stand for files made by the test
