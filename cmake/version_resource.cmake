@@ -7,6 +7,13 @@
 #
 # gives TARGET its resource with DESCRIPTION as the file description. On
 # other platforms it does nothing.
+#
+#   huemark_companion(TARGET DESCRIPTION)
+#
+# is for the programs beside huemark: the version resource, and the program
+# listed for the test that its --version prints "TARGET <version>"
+# (tests/package/version_test.sh, through the huemark target's property
+# HUEMARK_COMPANIONS).
 
 include_guard(GLOBAL)
 
@@ -28,4 +35,9 @@ function(huemark_version_resource target description)
   set(rc "${PROJECT_BINARY_DIR}/version-resources/${target}.rc")
   configure_file("${PROJECT_SOURCE_DIR}/cmake/version.rc.in" "${rc}" @ONLY)
   target_sources(${target} PRIVATE "${rc}")
+endfunction()
+
+function(huemark_companion target description)
+  huemark_version_resource(${target} "${description}")
+  set_property(TARGET huemark APPEND PROPERTY HUEMARK_COMPANIONS "$<TARGET_FILE:${target}>")
 endfunction()
