@@ -43,7 +43,9 @@ std::string UsageLine() {
   return "usage: huemark-view [--palette FILE] [--html] [MESSAGEFILE | -]";
 }
 
-std::string VersionLine() { return "huemark-view " HUEMARK_VERSION; }
+std::string VersionLine() {
+  return "huemark-view " HUEMARK_VERSION;
+}
 
 std::string HelpText() {
   std::string text = UsageLine();

@@ -166,7 +166,7 @@ esac
 # package's version.
 changelog=$root/usr/share/doc/huemark/changelog.gz
 if gzip -t "$changelog" 2>/dev/null; then
-  first=$(gzip -dc "$changelog" | head -1)
+  first=$(gzip -dc "$changelog" | sed -n 1p)
   [ "$first" = "huemark ($version) unstable; urgency=medium" ] \
     || fail "the changelog begins '$first', not with an entry for $version"
   if command -v dpkg-parsechangelog >/dev/null 2>&1; then
@@ -220,7 +220,7 @@ if command -v lintian >/dev/null 2>&1; then
   lintian_status=0
   lintian --pedantic --display-info --tag-display-limit 0 "$deb" \
     >"$work/lintian.out" 2>"$work/lintian.err" || lintian_status=$?
-  if grep -v '^running with root privileges is not recommended!$' "$work/lintian.err" | grep -q .; then
+  if grep -qv '^running with root privileges is not recommended!$' "$work/lintian.err"; then
     cat "$work/lintian.err"
   fi
   echo "lintian --pedantic --display-info: $(wc -l <"$work/lintian.out") tag(s)"
