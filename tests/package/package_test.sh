@@ -94,6 +94,8 @@ shopt -u nullglob
 [ ${#debs[@]} -eq 1 ] || { cat "$work/cpack.log"; die "cpack made ${#debs[@]} .deb files, not 1"; }
 deb=${debs[0]}
 echo "package: $(basename "$deb")"
+[ "$(basename "$deb")" = "huemark_${version}_$(dpkg --print-architecture).deb" ] \
+  || fail "the package is named $(basename "$deb"), not for version $version"
 
 # --- 2. control fields and contents ----------------------------------------
 field() { dpkg-deb -f "$deb" "$1"; }
