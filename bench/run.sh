@@ -212,9 +212,20 @@ instructions() { # counts the instructions of the command run in the small board
 }
 insn_huemark=$(instructions "$huemark" input.msg settings.txt)
 insn_cat=$(instructions cat input.msg)
+insn_plain=$(instructions "$plain" input.msg settings.txt)
 msg_bytes=$(stat -c %s "$work/message-256m.txt")
+# H4: the instructions of a whole run on the 4 KiB message, start-up included.
+echo "== (H4) instructions of a whole run, 4 KiB message, hardened and plain (callgrind)"
+small_instructions() {
+  (cd "$work/small" && cp ../message-4k.txt input.msg &&
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+    awk '/Collected :/ { print $NF }')
+}
+insn_small_huemark=$(small_instructions "$huemark" input.msg settings.txt)
+insn_small_plain=$(small_instructions "$plain" input.msg settings.txt)
 ipb_huemark=$(awk -v n="$insn_huemark" -v b="$msg_bytes" 'BEGIN { printf "%.2f", n / b }')
 ipb_cat=$(awk -v n="$insn_cat" -v b="$msg_bytes" 'BEGIN { printf "%.3f", n / b }')
+ipb_plain=$(awk -v n="$insn_plain" -v b="$msg_bytes" 'BEGIN { printf "%.2f", n / b }')
 
 # --- table -----------------------------------------------------------------
 r1=$(ratio "$big_huemark" "$big_cat")
@@ -227,6 +238,8 @@ rh1=$(ratio "$big_huemark" "$big_plain")
 rh1d=$(ratio "$dense_huemark" "$dense_plain")
 rh3=$(ratio "$direct_huemark" "$direct_plain")
 rh2=$(ratio "$copy_plain" "$copy_hardened")
+rh4=$(ratio "$insn_small_huemark" "$insn_small_plain")
+rh5=$(ratio "$insn_huemark" "$insn_plain")
 rss_mib=$(awk -v k="$rss_huemark" 'BEGIN { printf "%.1f", k / 1024 }')
 rss_cat_mib=$(awk -v k="$rss_cat" 'BEGIN { printf "%.1f", k / 1024 }')
 gbs() { awk -v b="$1" 'BEGIN { printf "%.2f GB/s", b / 1e9 }'; }
@@ -248,7 +261,7 @@ echo "| - | CopyColourised micro, 1 MiB message, memory to nowhere | $(gbs "$cop
 echo
 echo "The hardening's cost: the hardened huemark against the same sources built"
 echo "with -DHUEMARK_HARDENING=OFF, in the same runs (H2: time per byte, from the"
-echo "throughput)."
+echo "throughput; H4 and H5 count instructions, which no load of the machine moves)."
 echo
 echo "| # | comparison | hardened | plain | ratio |"
 echo "|---|---|---|---|---|"
@@ -256,3 +269,5 @@ echo "| H1 | 256 MiB message, wall time | $(ms "$big_huemark") | $(ms "$big_plai
 echo "| H1d | 256 MiB dense message, wall time | $(ms "$dense_huemark") | $(ms "$dense_plain") | $rh1d |"
 echo "| H2 | CopyColourised micro, 1 MiB message, memory to nowhere | $(gbs "$copy_hardened") | $(gbs "$copy_plain") | $rh2 |"
 echo "| H3 | 4 KiB message, whole process, no shell | $(ms "$direct_huemark") | $(ms "$direct_plain") | $rh3 |"
+echo "| H4 | 4 KiB message, instructions of the whole process | $insn_small_huemark | $insn_small_plain | $rh4 |"
+echo "| H5 | 256 MiB message, instructions per message byte | $(awk -v n="$insn_huemark" -v b="$msg_bytes" 'BEGIN { printf "%.3f", n / b }') | $(awk -v n="$insn_plain" -v b="$msg_bytes" 'BEGIN { printf "%.3f", n / b }') | $rh5 |"
