@@ -225,7 +225,6 @@ insn_small_huemark=$(small_instructions "$huemark" input.msg settings.txt)
 insn_small_plain=$(small_instructions "$plain" input.msg settings.txt)
 ipb_huemark=$(awk -v n="$insn_huemark" -v b="$msg_bytes" 'BEGIN { printf "%.2f", n / b }')
 ipb_cat=$(awk -v n="$insn_cat" -v b="$msg_bytes" 'BEGIN { printf "%.3f", n / b }')
-ipb_plain=$(awk -v n="$insn_plain" -v b="$msg_bytes" 'BEGIN { printf "%.2f", n / b }')
 
 # --- table -----------------------------------------------------------------
 r1=$(ratio "$big_huemark" "$big_cat")
