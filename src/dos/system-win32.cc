@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "dos/failure_code.h"
+#include "dos/move_file-win32.h"
 #include "dos/output_lock-win32.h"
+#include "dos/path.h"
 #include "dos/system.h"
 
 namespace dos {
@@ -42,16 +44,23 @@ bool IsDirectory(DWORD attributes) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// The root of the volume that holds `path`, for telling whether a move can
-// stay on one volume; empty when the system cannot say.
-std::string VolumeOf(const std::string& path) {
-  char root[MAX_PATH + 1];
-  if (!GetVolumePathNameA(path.c_str(), root, sizeof root)) return {};
-  std::string volume(root);
-  for (char& c : volume)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return volume;
+// The serial number of the volume that holds the file or directory `path`
+// leads to, links and junctions followed: what tells two volumes apart
+// behind one drive letter. False when the system cannot say.
+bool VolumeSerialOf(const std::string& path, DWORD* serial) {
+  HANDLE native =
+      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (native == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool known = GetFileInformationByHandle(native, &info);
+  CloseHandle(native);
+  if (known) *serial = info.dwVolumeSerialNumber;
+  return known;
 }
+
+// The call that moves a file; a test may put a stand-in in its place.
+MoveFileCall move_file = nullptr;
 
 // `path` from the root of its drive; `path` itself when the system cannot
 // say.
@@ -443,31 +452,22 @@ class Win32System : public System {
     return 0;
   }
 
+  // One rename by the file system, which replaces `to` in the same step:
+  // the name leads to the old file until it leads to the new one, and a
+  // move that fails leaves both files as they were. The file's attributes
+  // and access were given to `from` before, by CopyAccess. Files on two
+  // volumes, told apart by the volumes' serial numbers (a junction or a
+  // directory link to another disk under the same drive letter is another
+  // volume), or whatever the move itself finds on another device, give
+  // 17. A `to` that another program holds open cannot be replaced (5).
   int Rename(const std::string& from, const std::string& to) override {
-    DWORD replaced = GetFileAttributesA(to.c_str());
-    if (replaced == INVALID_FILE_ATTRIBUTES) {
-      if (!MoveFileExA(from.c_str(), to.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return RenameFailed(from, to);
-      return 0;
-    }
-    // The replaced file keeps what the system keeps with ReplaceFile: its
-    // access control, creation time, short name and streams (its attributes
-    // and access were given to `from` before, by CopyAccess). That takes
-    // both files on one volume.
-    std::string from_volume = VolumeOf(from), to_volume = VolumeOf(to);
-    if (!from_volume.empty() && !to_volume.empty() && from_volume != to_volume)
+    DWORD from_volume = 0, to_volume = 0;
+    if (VolumeSerialOf(from, &from_volume) && VolumeSerialOf(DirectoryOf(to), &to_volume) &&
+        from_volume != to_volume)
       return kNotSameDevice;
-    // Whole paths: some implementations of the call take no relative ones.
-    std::string full_to = FullPath(to), full_from = FullPath(from);
-    if (!ReplaceFileA(full_to.c_str(), full_from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                      nullptr, nullptr)) {
-      DWORD error = GetLastError();
-      // Either way both files are as they were.
-      if (error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT)
-        return kAccessDenied;
-      return RenameFailed(from, to, error);
-    }
+    MoveFileCall move = move_file != nullptr ? move_file : MoveFileExA;
+    if (!move(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return RenameFailed(from, to);
     return 0;
   }
 
@@ -663,6 +663,10 @@ void UnlockOutput() {
 
 System& OperatingSystem() {
   return the_os;
+}
+
+void SetMoveFile(MoveFileCall call) {
+  move_file = call;
 }
 
 void EndProcess(int status) {

@@ -5,8 +5,10 @@
 // standard output, the exit status and the files left, byte for byte.
 #include <windows.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <optional>
+#include <thread>
 
 #include "board.h"
 
@@ -103,6 +105,53 @@ TEST_F(OtherDriveTest, AMessageOnAnotherDriveKeepsItsAttributes) {
 
 class WindowsBoardTest : public BoardTest {};
 
+TEST_F(WindowsBoardTest, AMessageBehindADirectoryLinkToAnotherDiskIsReplaced) {
+  // One drive letter, two volumes: a folder moved to another disk behind a
+  // junction (mklink /J), or under Wine a link to another filesystem. The
+  // Wine runner names one in HUEMARK_TEST_LINKED_DIR; on Windows, point it
+  // at a junction to another disk.
+  const char* linked = std::getenv("HUEMARK_TEST_LINKED_DIR");
+  if (linked == nullptr || *linked == '\0' || Attributes(linked) == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "needs a directory link to another disk named in HUEMARK_TEST_LINKED_DIR";
+  testing_support::TempDir there(linked);
+  std::string message = there.Write("input.msg", kMessage);
+  auto before = Files();
+  Outcome r = Huemark({message, "settings.txt"});
+  EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+  EXPECT_EQ(r.out, kBanner + Thanks("Jane Caller"));
+  EXPECT_EQ(testing_support::FilesIn(there.path()),
+            (std::map<std::string, std::string>{{"input.msg", kReplaced}}));
+  before["Huemark.lck"] = "";
+  EXPECT_EQ(Files(), before);
+}
+
+TEST_F(WindowsBoardTest, TheMessagesNameIsNeverMissingWhileItIsReplaced) {
+  // Another program looks at the message's name all the while, as the
+  // board's own tools and a virus scanner may, without holding it open.
+  Write("input.msg", kMessage);
+  std::string message = Path("input.msg");
+  std::atomic<bool> done{false};
+  std::atomic<long> looks{0}, missing{0};
+  std::thread poller([&] {
+    while (!done) {
+      if (GetFileAttributesA(message.c_str()) == INVALID_FILE_ATTRIBUTES) ++missing;
+      ++looks;
+    }
+  });
+  constexpr int kRuns = 40;
+  int replaced = 0;
+  for (int run = 0; run < kRuns; ++run) {
+    Outcome r = Huemark({"input.msg", "settings.txt"});
+    if (r.exited && r.status == 0) ++replaced;
+  }
+  done = true;
+  poller.join();
+  EXPECT_EQ(replaced, kRuns);
+  EXPECT_EQ(missing, 0) << "of " << looks << " looks";
+  EXPECT_GT(looks, kRuns);
+  EXPECT_FALSE(Has("Tempmsg.$$$"));
+}
+
 TEST_F(WindowsBoardTest, AReplacedMessageKeepsItsAttributes) {
   Write("input.msg", kMessage);
   ASSERT_TRUE(SetFileAttributesA(Path("input.msg").c_str(), FILE_ATTRIBUTE_HIDDEN));
@@ -172,15 +221,20 @@ TEST_F(WindowsBoardTest, BoardFilesInUpperCaseAreTheSameFiles) {
   Outcome r = Huemark({Native("msgs/input.msg"), "Settings.Txt"});
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
   EXPECT_EQ(r.out, kBanner + Thanks("Upper Caller"));
-  // The message replaced takes the spelling the host gave, as any move over
-  // a file does; the board's other files keep theirs.
-  EXPECT_EQ(Files(), (std::map<std::string, std::string>{
-                         {"CHAIN.TXT", "1\r\nSYSOP\r\nUpper Caller\r\n"},
-                         {"Huemark.lck", ""},
-                         {"MSGS/input.msg", kColourised + Framed("5", "Shouted tagline")},
-                         {"SETTINGS.TXT", "0\r\n5\r\n.\r\n"},
-                         {"TAGLINES.TXT", "Shouted tagline\r\n"},
-                     }));
+  // The board's other files keep their spelling. The message replaced takes
+  // the one the host gave on Windows, where the move makes a new entry, and
+  // keeps its own under Wine, which moves onto the name that is there.
+  auto files = Files();
+  auto message = files.extract("MSGS/input.msg");
+  if (message.empty()) message = files.extract("MSGS/INPUT.MSG");
+  ASSERT_FALSE(message.empty());
+  EXPECT_EQ(message.mapped(), kColourised + Framed("5", "Shouted tagline"));
+  EXPECT_EQ(files, (std::map<std::string, std::string>{
+                       {"CHAIN.TXT", "1\r\nSYSOP\r\nUpper Caller\r\n"},
+                       {"Huemark.lck", ""},
+                       {"SETTINGS.TXT", "0\r\n5\r\n.\r\n"},
+                       {"TAGLINES.TXT", "Shouted tagline\r\n"},
+                   }));
 }
 
 TEST_F(WindowsBoardTest, TheReadOnlyAttributeStopsTheReplacementAndNothingElse) {
