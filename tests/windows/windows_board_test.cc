@@ -140,13 +140,17 @@ TEST_F(WindowsBoardTest, TheMessagesNameIsNeverMissingWhileItIsReplaced) {
   });
   constexpr int kRuns = 40;
   int replaced = 0;
+  std::string failed;
   for (int run = 0; run < kRuns; ++run) {
     Outcome r = Huemark({"input.msg", "settings.txt"});
-    if (r.exited && r.status == 0) ++replaced;
+    if (r.exited && r.status == 0)
+      ++replaced;
+    else
+      failed += Describe(r) + "\n";
   }
   done = true;
   poller.join();
-  EXPECT_EQ(replaced, kRuns);
+  EXPECT_EQ(replaced, kRuns) << failed;
   EXPECT_EQ(missing, 0) << "of " << looks << " looks";
   EXPECT_GT(looks, kRuns);
   EXPECT_FALSE(Has("Tempmsg.$$$"));
@@ -163,9 +167,10 @@ TEST_F(WindowsBoardTest, AReplacedMessageKeepsItsAttributes) {
   EXPECT_EQ(Attributes(Path("input.msg")), before);
 }
 
-TEST_F(WindowsBoardTest, OnlyAnUpperCasePathEntryIsTheSearchPath) {
-  // Windows keeps its search path as "Path": the chain file is then looked
-  // for in the board's directory only.
+TEST_F(WindowsBoardTest, TheSearchPathIsFoundInAnyCase) {
+  // Windows keeps its search path as "Path" and finds names without regard
+  // to case; so does the program. Each run is given its whole environment,
+  // so that the one Wine keeps of its own decides nothing.
   Write("input.msg", "m");
   std::remove(Path("chain.txt").c_str());
   testing_support::MakeDir(Path("bin"));
@@ -175,10 +180,12 @@ TEST_F(WindowsBoardTest, OnlyAnUpperCasePathEntryIsTheSearchPath) {
     bool chain_here;
     const char* name;
   } cases[] = {
-      {{"Path=" + Path("bin")}, false, ""},
-      {{"path=" + Path("bin")}, false, ""},
-      {{"Path=" + Path("bin"), "PATH=" + Path("bin")}, false, "On path"},
+      {{"Path=" + Path("bin")}, false, "On path"},
+      {{"path=" + Path("bin")}, false, "On path"},
       {{"PATH=" + Path("bin")}, false, "On path"},
+      // Both spellings: the first in the environment's order counts.
+      {{"Path=" + Path("bin"), "PATH=" + Path("nowhere")}, false, "On path"},
+      {{"PATH=" + Path("nowhere"), "Path=" + Path("bin")}, false, ""},
       {{"Path=" + Path("bin")}, true, "Right here"},
       {{}, false, ""},
   };
@@ -188,8 +195,38 @@ TEST_F(WindowsBoardTest, OnlyAnUpperCasePathEntryIsTheSearchPath) {
     in.env = c.env;
     Outcome r = Huemark({"input.msg", "settings.txt"}, in);
     EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
-    EXPECT_EQ(r.out, kBanner + Thanks(c.name)) << (c.env.empty() ? "(none)" : c.env.back());
+    std::string env;
+    for (const std::string& e : c.env) env += e + " ";
+    EXPECT_EQ(r.out, kBanner + Thanks(c.name)) << env;
     std::remove(Path("chain.txt").c_str());
+  }
+}
+
+TEST_F(WindowsBoardTest, TheInstanceVariableIsFoundInAnyCase) {
+  // A batch hook's "set wwiv_instance=2" keeps the case as typed: node 2
+  // still thanks its own caller.
+  Write("input.msg", "m");
+  Write("chain.002", "1\r\n2\r\nNode two caller\r\n");
+  struct Case {
+    std::vector<std::string> env;
+    const char* name;
+  } cases[] = {
+      {{"wwiv_instance=2"}, "Node two caller"},
+      {{"Wwiv_Instance=2"}, "Node two caller"},
+      {{"WWIV_INSTANCE=2"}, "Node two caller"},
+      {{"wwiv_instance=1"}, "Jane Caller"},
+      {{"wwiv_instance=2", "WWIV_INSTANCE=1"}, "Node two caller"},
+      {{"WWIV_INSTANCE=1", "wwiv_instance=2"}, "Jane Caller"},
+      {{"wwiv_instancex=2"}, "Jane Caller"},
+  };
+  for (const Case& c : cases) {
+    Invocation in;
+    in.env = c.env;
+    Outcome r = Huemark({"input.msg", "settings.txt"}, in);
+    EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+    std::string env;
+    for (const std::string& e : c.env) env += e + " ";
+    EXPECT_EQ(r.out, kBanner + Thanks(c.name)) << env;
   }
 }
 
