@@ -617,11 +617,22 @@ class Win32System : public System {
     return environment_.data();
   }
 
+  // The wall clock, which Windows 7 gives in steps of up to 15.6 ms (the
+  // precise one came with Windows 8), and within a step the performance
+  // counter's nanoseconds, so that runs started in one step still differ.
   uint64_t ClockNanoseconds() override {
     FILETIME now;
-    GetSystemTimePreciseAsFileTime(&now);
+    GetSystemTimeAsFileTime(&now);
     uint64_t ticks = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
-    return ticks * 100u;
+    LARGE_INTEGER counter, frequency;
+    uint64_t within = 0;
+    if (QueryPerformanceCounter(&counter) && QueryPerformanceFrequency(&frequency) &&
+        frequency.QuadPart >= 64) {
+      uint64_t step = static_cast<uint64_t>(frequency.QuadPart) / 64;  // 15.625 ms
+      uint64_t into = static_cast<uint64_t>(counter.QuadPart) % step;
+      within = into * 1'000'000'000u / static_cast<uint64_t>(frequency.QuadPart);
+    }
+    return ticks * 100u + within;
   }
 
   // Like _exit: no clean-up of the C++ runtime, the status as it is.
