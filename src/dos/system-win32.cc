@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dos/failure_code.h"
-#include "dos/move_file-win32.h"
+#include "dos/file_calls-win32.h"
 #include "dos/output_lock-win32.h"
 #include "dos/path.h"
 #include "dos/system.h"
@@ -59,8 +59,10 @@ bool VolumeSerialOf(const std::string& path, DWORD* serial) {
   return known;
 }
 
-// The call that moves a file; a test may put a stand-in in its place.
+// The calls that move a file and read one; a test may put stand-ins in
+// their place.
 MoveFileCall move_file = nullptr;
+ReadFileCall read_file = nullptr;
 
 // `path` from the root of its drive; `path` itself when the system cannot
 // say.
@@ -248,23 +250,29 @@ class Win32System : public System {
     HANDLE native = handles_.Get(handle);
     if (!Usable(native)) return kFileNotOpen;
     DWORD want = length > kFileChunk ? kFileChunk : static_cast<DWORD>(length);
+    ReadFileCall read = read_file != nullptr ? read_file : ::ReadFile;
     for (;;) {
       DWORD n = 0;
-      if (ReadFile(native, buffer, want, &n, nullptr)) {
+      SetLastError(ERROR_SUCCESS);
+      bool done = read(native, buffer, want, &n, nullptr);
+      DWORD error = GetLastError();
+      // Ctrl-C or Ctrl-Break at the console cuts a read short: it fails, or
+      // (as Windows does it) it succeeds with no bytes and says it was cut
+      // short, which is no end of the input. The control handler is about
+      // to end the run; should it not (the host turned Ctrl-C off), the
+      // caller is still to answer, so read again.
+      if (error == ERROR_OPERATION_ABORTED && (!done || n == 0)) {
+        ::Sleep(10);
+        continue;
+      }
+      if (done) {
         *got = n;
         return 0;
       }
-      DWORD error = GetLastError();
       // The writer of a pipe has gone: the end of the input.
       if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
         *got = 0;
         return 0;
-      }
-      // Ctrl-C at the console cuts a read short; the control handler is
-      // about to end the run, so wait in the read again.
-      if (error == ERROR_OPERATION_ABORTED) {
-        ::Sleep(10);
-        continue;
       }
       return Failed(error);
     }
@@ -572,6 +580,7 @@ class Win32System : public System {
   }
 
   void Sleep(uint32_t milliseconds) override { ::Sleep(milliseconds); }
+  uint64_t MonotonicMilliseconds() override { return GetTickCount64(); }
 
   bool IsFile(const std::string& path) override {
     DWORD attributes = GetFileAttributesA(path.c_str());
@@ -662,9 +671,11 @@ void LockOutput() {
   EnterCriticalSection(&output_lock);
 }
 bool TryLockOutput(unsigned long milliseconds) {
-  for (unsigned long waited = 0;; ++waited) {
+  // Against the clock: a Sleep(1) may last 15.6 ms.
+  const ULONGLONG deadline = GetTickCount64() + milliseconds;
+  for (;;) {
     if (TryEnterCriticalSection(&output_lock)) return true;
-    if (waited >= milliseconds) return false;
+    if (GetTickCount64() >= deadline) return false;
     Sleep(1);
   }
 }
@@ -678,6 +689,9 @@ System& OperatingSystem() {
 
 void SetMoveFile(MoveFileCall call) {
   move_file = call;
+}
+void SetReadFile(ReadFileCall call) {
+  read_file = call;
 }
 
 void EndProcess(int status) {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "dos/failure_code.h"
-#include "dos/move_file-win32.h"
+#include "dos/file_calls-win32.h"
 #include "dos/path.h"
 #include "dos/system.h"
 #include "support/scoped_chdir.h"
@@ -63,6 +63,41 @@ TEST_F(Win32SystemTest, EveryByteGoesOutAndComesBackUnchanged) {
   EXPECT_EQ(got, 0u);
   EXPECT_EQ(os.Close(handle), 0);
   EXPECT_EQ(os.Close(handle), kFileNotOpen);
+}
+
+// A console read that Ctrl-C or Ctrl-Break cut short, as Windows gives it:
+// success with no bytes, the last error saying it was cut short (or, in
+// `fail` mode, a failure); then the caller's line.
+int reads = 0;
+bool fail_first = false;
+BOOL WINAPI CutShortRead(HANDLE, LPVOID buffer, DWORD length, LPDWORD got, LPOVERLAPPED) {
+  if (++reads == 1) {
+    *got = 0;
+    SetLastError(ERROR_OPERATION_ABORTED);
+    return fail_first ? FALSE : TRUE;
+  }
+  const char line[] = "yes\r\n";
+  DWORD n = length < 5 ? length : 5;
+  std::memcpy(buffer, line, n);
+  *got = n;
+  return TRUE;
+}
+
+TEST_F(Win32SystemTest, AReadCutShortAtTheConsoleIsNoEndOfInput) {
+  // The control handler ends the run; where the host turned Ctrl-C off, no
+  // handler comes and the caller is still to answer: the read goes on.
+  for (bool fail : {false, true}) {
+    fail_first = fail;
+    reads = 0;
+    SetReadFile(CutShortRead);
+    char buffer[16];
+    size_t got = 99;
+    int code = os.Read(kStdIn, buffer, sizeof buffer, &got);
+    SetReadFile(nullptr);
+    EXPECT_EQ(code, 0) << fail;
+    EXPECT_EQ(std::string(buffer, got), "yes\r\n") << fail;
+    EXPECT_EQ(reads, 2) << fail;
+  }
 }
 
 TEST_F(Win32SystemTest, ReadAtLeavesThePositionAlone) {

@@ -12,7 +12,7 @@
 #include "dos/command_line.h"
 #include "dos/failure_code.h"
 #include "dos/io_failure.h"
-#include "dos/move_file-win32.h"
+#include "dos/file_calls-win32.h"
 #include "run/run_program.h"
 #include "support/child_run.h"
 #include "support/temp_dir.h"

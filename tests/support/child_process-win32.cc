@@ -145,10 +145,18 @@ std::string EnvironmentBlock(const std::vector<std::string>& env) {
   return block;
 }
 
-// A Ctrl-C reaches only the processes of one console. The test's output is
-// a pipe and whatever console it was given may be none it can send events
-// to (under Wine it is not), so it makes one of its own, once, which the
-// children it starts share. Its own standard handles stay as they are.
+// The test's own answer to a console control event: taken, and nothing
+// done. A Ctrl-C is sent to every process of the console, the test too.
+BOOL WINAPI IgnoreControl(DWORD) {
+  return TRUE;
+}
+
+// A console control event reaches only the processes of one console. The
+// test's output is a pipe and whatever console it was given may be none it
+// can send events to (under Wine it is not), so it makes one of its own,
+// once, which the children it starts share. Its own standard handles stay
+// as they are. It takes the events it sends itself, and lets its children
+// have Ctrl-C (a child inherits Ctrl-C turned off).
 void OwnConsole() {
   static bool made = false;
   if (made) return;
@@ -160,6 +168,16 @@ void OwnConsole() {
   SetStdHandle(STD_INPUT_HANDLE, saved[0]);
   SetStdHandle(STD_OUTPUT_HANDLE, saved[1]);
   SetStdHandle(STD_ERROR_HANDLE, saved[2]);
+  SetConsoleCtrlHandler(IgnoreControl, TRUE);
+  SetConsoleCtrlHandler(nullptr, FALSE);
+}
+
+// Sends the console control event for `signal`: Ctrl-C (2) to every process
+// of the console (Windows sends Ctrl-C to no one process group), Ctrl-Break
+// (21) to the child's own process group. False when the system sends none.
+bool SendControl(int signal, DWORD group) {
+  if (signal == 2) return GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+  return GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, group);
 }
 
 }  // namespace
@@ -207,7 +225,8 @@ Outcome RunProgramProcess(const std::string& program, const Invocation& invocati
   startup.hStdError = err.child_end.get();
   DWORD flags = 0;
   if (invocation.own_process_group) flags |= CREATE_NEW_PROCESS_GROUP;
-  if (invocation.signal_after && invocation.signal == 2) OwnConsole();
+  bool control = invocation.signal == 2 || invocation.signal == kCtrlBreak;
+  if (invocation.signal_after && control) OwnConsole();
   // Whatever the child starts goes with it: it runs in a job that is killed
   // when the test lets go of it.
   Handle job(CreateJobObjectA(nullptr, nullptr));
@@ -248,8 +267,9 @@ Outcome RunProgramProcess(const std::string& program, const Invocation& invocati
     DWORD wait_ms = 100;
     // Under load Wine may drop a console control event; a program that
     // took the first one has ended, so sending it again is harmless.
-    if (signalled && invocation.signal == 2 && now - last_ctrl_c > std::chrono::milliseconds(500)) {
-      GenerateConsoleCtrlEvent(CTRL_C_EVENT, process.dwProcessId);
+    if (signalled && control && !outcome.signal_refused &&
+        now - last_ctrl_c > std::chrono::milliseconds(500)) {
+      SendControl(invocation.signal, process.dwProcessId);
       last_ctrl_c = now;
     }
     if (invocation.signal_after && !signalled) {
@@ -257,10 +277,15 @@ Outcome RunProgramProcess(const std::string& program, const Invocation& invocati
           std::chrono::duration_cast<std::chrono::milliseconds>(*invocation.signal_after - elapsed);
       if (left.count() <= 0) {
         signalled = true;
-        if (invocation.signal == 2) {
-          // Ctrl-C to the child's process group, as the console gives it.
-          GenerateConsoleCtrlEvent(CTRL_C_EVENT, process.dwProcessId);
+        if (control) {
+          // As the console gives it.
+          outcome.signal_refused = !SendControl(invocation.signal, process.dwProcessId);
           last_ctrl_c = now;
+          if (outcome.signal_refused) {
+            TerminateProcess(child.get(), 128 + static_cast<UINT>(invocation.signal));
+            killed = true;
+            outcome.term_signal = invocation.signal;
+          }
         } else {
           TerminateProcess(child.get(), 128 + static_cast<UINT>(invocation.signal));
           killed = true;

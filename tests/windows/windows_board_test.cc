@@ -339,25 +339,55 @@ TEST_F(WindowsBoardTest, QuotesInTheCommandTailAreOrdinaryBytes) {
   EXPECT_EQ(Files(), before);
 }
 
-TEST_F(WindowsBoardTest, CtrlCAtThePromptEndsWithStatus255) {
-  Write("input.msg", kMessage);
-  std::remove(Path("Taglines.Txt").c_str());
-  Invocation in;
-  in.stdin_waits = true;
-  in.own_process_group = true;
-  // Late enough that the program's handler is in place: a Ctrl-C before it
-  // ends the process as if it had succeeded.
-  in.signal_after = std::chrono::milliseconds(1000);
-  in.signal = 2;
-  in.timeout = std::chrono::seconds(10);
-  Outcome r = Huemark({"input.msg", "settings.txt"}, in);
-  if (r.timed_out)
-    GTEST_SKIP() << "the Ctrl-C did not reach the program: Wine delivers no console control "
-                    "event to a process group without a console";
+// Ctrl-C and Ctrl-Break as a real Windows gives them: Ctrl-C to every
+// process of the console (the test's own console, which the program shares),
+// Ctrl-Break to the program's process group.
+class BreakTest : public WindowsBoardTest {
+ protected:
+  void SetUp() override {
+    WindowsBoardTest::SetUp();
+    Write("input.msg", kMessage);
+    std::remove(Path("Taglines.Txt").c_str());
+  }
+  // The program waiting at "[Press Enter]" for a caller who never answers,
+  // and the event sent once its handler is in place (an event before it
+  // would end the process as if it had succeeded).
+  Outcome AtThePrompt(int signal, bool own_group, int seconds = 10) {
+    Invocation in;
+    in.stdin_waits = true;
+    in.own_process_group = own_group;
+    in.signal_after = std::chrono::milliseconds(1000);
+    in.signal = signal;
+    in.timeout = std::chrono::seconds(seconds);
+    return Huemark({"input.msg", "settings.txt"}, in);
+  }
+  const std::string kPrompt = kBanner +
+                              ". Not Found!\r\n Please inform Your Sysop That he needs a Taglines "
+                              "File..\r\n[Press Enter]";
+};
+
+TEST_F(BreakTest, CtrlCAtThePromptEndsWithStatus255) {
+  Outcome r = AtThePrompt(2, false);
   EXPECT_TRUE(r.exited && r.status == 255) << Describe(r);
-  EXPECT_EQ(r.out, kBanner +
-                       ". Not Found!\r\n Please inform Your Sysop That he needs a Taglines "
-                       "File..\r\n[Press Enter]");
+  EXPECT_EQ(r.out, kPrompt);
+  EXPECT_EQ(Read("input.msg"), kMessage);
+}
+
+TEST_F(BreakTest, CtrlBreakEndsWithStatus255EvenWithCtrlCTurnedOff) {
+  Outcome r = AtThePrompt(testing_support::kCtrlBreak, true);
+  if (r.signal_refused) GTEST_SKIP() << "this system sends no Ctrl-Break (Wine sends none)";
+  EXPECT_TRUE(r.exited && r.status == 255) << Describe(r);
+  EXPECT_EQ(r.out, kPrompt);
+  EXPECT_EQ(Read("input.msg"), kMessage);
+}
+
+TEST_F(BreakTest, ACtrlCTheHostTurnedOffLeavesTheRunWaitingForItsCaller) {
+  // Started in a process group of its own, as a host does that wants no
+  // Ctrl-C to reach it: the Ctrl-C is ignored, the caller is still asked,
+  // until the test gives up on the run.
+  Outcome r = AtThePrompt(2, true, 4);
+  EXPECT_TRUE(r.timed_out) << Describe(r);
+  EXPECT_EQ(r.out, kPrompt);
   EXPECT_EQ(Read("input.msg"), kMessage);
 }
 
