@@ -172,12 +172,17 @@ void OwnConsole() {
   SetConsoleCtrlHandler(nullptr, FALSE);
 }
 
-// Sends the console control event for `signal`: Ctrl-C (2) to every process
-// of the console (Windows sends Ctrl-C to no one process group), Ctrl-Break
-// (21) to the child's own process group. False when the system sends none.
-bool SendControl(int signal, DWORD group) {
-  if (signal == 2) return GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
-  return GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, group);
+// Sends the console control event for `signal`: Ctrl-C (2) to every
+// process of the console, Ctrl-Break (21) to the child's own process group.
+// Windows sends Ctrl-C to no one process group; Wine sends a Ctrl-C for
+// every process only to the sender's own group, so a child in a group of
+// its own is sent one to that group as well. False when the system sends
+// none.
+bool SendControl(int signal, DWORD group, bool own_group) {
+  if (signal != 2) return GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, group);
+  bool sent = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+  if (own_group) GenerateConsoleCtrlEvent(CTRL_C_EVENT, group);
+  return sent;
 }
 
 }  // namespace
@@ -269,7 +274,7 @@ Outcome RunProgramProcess(const std::string& program, const Invocation& invocati
     // took the first one has ended, so sending it again is harmless.
     if (signalled && control && !outcome.signal_refused &&
         now - last_ctrl_c > std::chrono::milliseconds(500)) {
-      SendControl(invocation.signal, process.dwProcessId);
+      SendControl(invocation.signal, process.dwProcessId, invocation.own_process_group);
       last_ctrl_c = now;
     }
     if (invocation.signal_after && !signalled) {
@@ -279,7 +284,8 @@ Outcome RunProgramProcess(const std::string& program, const Invocation& invocati
         signalled = true;
         if (control) {
           // As the console gives it.
-          outcome.signal_refused = !SendControl(invocation.signal, process.dwProcessId);
+          outcome.signal_refused =
+              !SendControl(invocation.signal, process.dwProcessId, invocation.own_process_group);
           last_ctrl_c = now;
           if (outcome.signal_refused) {
             TerminateProcess(child.get(), 128 + static_cast<UINT>(invocation.signal));
