@@ -354,8 +354,11 @@ TEST_F(Win32SystemTest, TheLockFileIsTakenByOneHandleAtATime) {
   EXPECT_TRUE(taken);
   ASSERT_EQ(os.TryLock(second, &taken), 0);
   EXPECT_FALSE(taken) << "a second run went on while the first held the lock";
-  // Nobody removes the lock file while a run has it open.
+  // Nobody removes or renames the lock file while a run has it open: it is
+  // open without delete sharing.
   EXPECT_FALSE(DeleteFileA("Huemark.lck"));
+  EXPECT_FALSE(MoveFileExA("Huemark.lck", "moved.lck", 0));
+  EXPECT_FALSE(testing_support::Exists("moved.lck"));
   ASSERT_EQ(os.Unlock(first), 0);
   ASSERT_EQ(os.TryLock(second, &taken), 0);
   EXPECT_TRUE(taken) << "the lock stayed after Unlock";
