@@ -19,6 +19,9 @@ namespace dos {
 constexpr int kStdIn = 0;
 constexpr int kStdOut = 1;
 
+// The length of the unique ending CreateUnique gives a name.
+constexpr size_t kUniqueEndingLength = 6;
+
 // Opening never waits: a FIFO with no writer (or no reader) does not hold
 // the open up, and one with no writer reads as empty.
 enum class OpenMode {
@@ -29,6 +32,32 @@ enum class OpenMode {
   // never shared with whoever put the name there. Only its owner may read
   // and write it.
   kCreateNew,
+};
+
+// What a name in the file system is, as far as a check of the board needs
+// to know; nothing is opened. `link` is about the name itself, the rest
+// about what it leads to.
+struct NameFacts {
+  bool exists = false;       // the name itself is there (a dangling link too)
+  bool link = false;         // a symbolic link (or, on Windows, a reparse point)
+  bool directory = false;    // leads to a directory
+  bool regular = false;      // leads to an ordinary disk file
+  bool other_names = false;  // a file with more than one name (a hard link)
+  bool mine = true;          // owned by the running user (not known on Windows: true)
+  bool read_only = false;    // owner-write bit clear, or the read-only attribute
+  // A directory that others may write: group or others write bit (POSIX
+  // only), and whether its sticky bit keeps them off the owner's files.
+  bool others_may_write = false;
+  bool sticky = false;
+  // The running user may create and remove names in it (a directory) or
+  // write it (a file); on Windows the read-only attribute alone decides.
+  bool writable = false;
+  // The running user may read it (on Windows: true).
+  bool readable = true;
+  // The running user may remove the name itself from its directory: the
+  // directory is writable and, if sticky, the name or the directory is the
+  // user's (or the user is root). Not known on Windows: true.
+  bool removable = true;
 };
 
 class System {
@@ -60,8 +89,10 @@ class System {
   // allowed to set the owner or group is no failure.
   virtual int CopyAccess(int from, int to) = 0;
 
-  // Removes the directory entry `path` after the test of CheckErasable: a
-  // link is removed itself, never the file it names.
+  // Removes the directory entry `path`. A link is removed by itself,
+  // whatever it names (a file, a read-only file, a directory, nothing);
+  // never the file it names. Anything else must pass CheckErasable. A mount
+  // point in the name's place gives 5.
   virtual int Erase(const std::string& path) = 0;
   // As Erase, but a name that does not exist is no failure: 0, nothing done.
   virtual int EraseIfPresent(const std::string& path) = 0;
@@ -73,9 +104,10 @@ class System {
   // Moves `from` to `to`, replacing `to` in one atomic step when it exists.
   // A move to another filesystem gives 17.
   virtual int Rename(const std::string& from, const std::string& to) = 0;
-  // Creates a new, empty file whose name is `prefix` plus a unique ending,
-  // exclusively and never through a link; only its owner may read and
-  // write it.
+  // Creates a new, empty file whose name is `prefix` plus a unique ending
+  // of kUniqueEndingLength letters and digits, exclusively and never
+  // through a link, open for reading and writing; only its owner may read
+  // and write it.
   virtual int CreateUnique(const std::string& prefix, std::string* path, int* handle) = 0;
   // Puts the directory entry of `path` (its directory) on the disk. A
   // directory the running user may not read cannot be opened for that; its
@@ -83,16 +115,22 @@ class System {
   virtual int SyncDirectory(const std::string& path) = 0;
 
   // The lock that the runs sharing a working directory take turns on: the
-  // file `name` in the current directory, opened, or created when missing,
+  // file `name` (in the current directory), opened, or created when missing,
   // never through a link and never waiting. It must be a regular file of
   // the running user's own with no other link to it; it is made private to
   // that user (only the owner may open it), so an account that cannot
   // write the directory can neither create nor open it. Anything else under
   // that name (a link, a FIFO, a directory, another user's file) gives 5.
   virtual int OpenLock(const std::string& name, int* handle) = 0;
+  // Opens the existing file `path` for reading, never through a link and
+  // never waiting, when it is a regular file of the running user's own with
+  // no other link to it; anything else under that name gives 5, a missing
+  // name 2. Nothing about the file is changed.
+  virtual int OpenOwnFile(const std::string& path, int* handle) = 0;
   // Tries once, without waiting, to take the exclusive lock of the file
-  // open as `handle` (from OpenLock); *taken is false while another process
-  // holds it. The lock goes with Unlock or when the process ends.
+  // open as `handle` (from OpenLock, OpenOwnFile or CreateUnique); *taken is
+  // false while another process holds it. The lock goes with Unlock or when
+  // the process ends.
   virtual int TryLock(int handle, bool* taken) = 0;
   // Releases the lock and closes the handle.
   virtual int Unlock(int handle) = 0;
@@ -105,12 +143,17 @@ class System {
 
   // True when the name exists and is not a directory.
   virtual bool IsFile(const std::string& path) = 0;
+  // What `path` is; a name that is not there gives facts with exists false.
+  virtual NameFacts Inspect(const std::string& path) = 0;
   // The names in a directory (not "." and ".."), in no particular order.
   // `dir` is the directory as it begins a path: "" for the current
   // directory, else ending in its separator ("a/b/", "/") or, on Windows,
   // a drive ("D:"). A directory that does not exist has no names.
   virtual int ListDirectory(const std::string& dir, std::vector<std::string>* names) = 0;
   virtual bool IsTerminal(int handle) = 0;
+  // True when the handle is a character device: a terminal or console, the
+  // null device, a serial line, /dev/full.
+  virtual bool IsCharacterDevice(int handle) = 0;
 
   // The process environment as "NAME=value" entries in stored order,
   // terminated by a null pointer.
@@ -170,15 +213,20 @@ class SystemWrapper : public System {
   int OpenLock(const std::string& name, int* handle) override {
     return target_->OpenLock(name, handle);
   }
+  int OpenOwnFile(const std::string& path, int* handle) override {
+    return target_->OpenOwnFile(path, handle);
+  }
   int TryLock(int handle, bool* taken) override { return target_->TryLock(handle, taken); }
   int Unlock(int handle) override { return target_->Unlock(handle); }
   void Sleep(uint32_t milliseconds) override { target_->Sleep(milliseconds); }
   uint64_t MonotonicMilliseconds() override { return target_->MonotonicMilliseconds(); }
   bool IsFile(const std::string& path) override { return target_->IsFile(path); }
+  NameFacts Inspect(const std::string& path) override { return target_->Inspect(path); }
   int ListDirectory(const std::string& dir, std::vector<std::string>* names) override {
     return target_->ListDirectory(dir, names);
   }
   bool IsTerminal(int handle) override { return target_->IsTerminal(handle); }
+  bool IsCharacterDevice(int handle) override { return target_->IsCharacterDevice(handle); }
   const char* const* Environment() override { return target_->Environment(); }
   uint64_t ClockNanoseconds() override { return target_->ClockNanoseconds(); }
   void Exit(int status) override { target_->Exit(status); }
