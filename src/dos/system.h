@@ -83,10 +83,14 @@ class System {
   // leads to the very file open as `handle` (on POSIX the same device and
   // inode); false when it leads elsewhere or nowhere.
   virtual bool IsSameFile(int handle, const std::string& path) = 0;
-  // Gives the file open as `to` the permission bits of the file open as
-  // `from` (read, write and execute for owner, group and others), and its
-  // owner and group as far as the running user may set them; not being
-  // allowed to set the owner or group is no failure.
+  // Gives the file open as `to` exactly the access of the file open as
+  // `from`: its permission bits (read, write and execute for owner, group
+  // and others; never set-user-ID, set-group-ID or sticky), its access
+  // list beyond them, or none when it has none (whatever `to` was given by
+  // its directory), and its owner and group as far as the running user may
+  // set them. Not being allowed to set the owner or group is no failure;
+  // the group that `to` keeps then gets no more than others: its bits, and
+  // the owning group's entry of an access list, are cut to those of others.
   virtual int CopyAccess(int from, int to) = 0;
 
   // Removes the directory entry `path`. A link is removed by itself,
