@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -118,13 +119,16 @@ struct Stream {
       MakePipe(&read_end, &child_end, false);
     }
   }
-  void StartReading(std::string* into) {
+  void StartReading(std::string* into, std::mutex* guard) {
     if (read_end.get() == nullptr) return;
     HANDLE from = read_end.get();
-    reader = std::thread([from, into] {
+    reader = std::thread([from, into, guard] {
       char buffer[4096];
       DWORD n = 0;
-      while (::ReadFile(from, buffer, sizeof buffer, &n, nullptr) && n > 0) into->append(buffer, n);
+      while (::ReadFile(from, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+        std::lock_guard<std::mutex> hold(*guard);
+        into->append(buffer, n);
+      }
     });
   }
   void Finish(std::string* into) {
@@ -261,10 +265,14 @@ Outcome RunProgramProcess(const std::string& program, const Invocation& invocati
   in.Reset();
   out.child_end.Reset();
   err.child_end.Reset();
-  out.StartReading(&outcome.out);
-  err.StartReading(&outcome.err);
+  std::mutex output_guard;  // the readers append while the wait below looks
+  out.StartReading(&outcome.out, &output_guard);
+  err.StartReading(&outcome.err, &output_guard);
 
   bool signalled = false, killed = false;
+  // The signal's time counts from here: the start, or the output awaited.
+  bool armed = invocation.signal_on_output.empty();
+  std::chrono::steady_clock::duration armed_at{};
   auto last_ctrl_c = start;
   for (;;) {
     auto now = std::chrono::steady_clock::now();
@@ -277,9 +285,16 @@ Outcome RunProgramProcess(const std::string& program, const Invocation& invocati
       SendControl(invocation.signal, process.dwProcessId, invocation.own_process_group);
       last_ctrl_c = now;
     }
-    if (invocation.signal_after && !signalled) {
-      auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(*invocation.signal_after - elapsed);
+    if (!armed) {
+      std::lock_guard<std::mutex> hold(output_guard);
+      if (outcome.out.find(invocation.signal_on_output) != std::string::npos) {
+        armed = true;
+        armed_at = elapsed;
+      }
+    }
+    if (invocation.signal_after && !signalled && armed) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*invocation.signal_after -
+                                                                        (elapsed - armed_at));
       if (left.count() <= 0) {
         signalled = true;
         if (control) {

@@ -47,6 +47,10 @@ struct Invocation {
   // process group; any other signal ends the child.
   std::optional<std::chrono::microseconds> signal_after;
   int signal = 9;
+  // When not empty, signal_after counts from the moment standard output
+  // first holds this text (the child has then reached that point, with
+  // whatever it set up before), not from the start.
+  std::string signal_on_output;
   std::chrono::seconds timeout{60};
 };
 

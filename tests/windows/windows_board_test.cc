@@ -369,13 +369,13 @@ class BreakTest : public WindowsBoardTest {
     std::remove(Path("Taglines.Txt").c_str());
   }
   // The program waiting at "[Press Enter]" for a caller who never answers,
-  // and the event sent once its handler is in place (an event before it
-  // would end the process as if it had succeeded).
+  // and the event sent once it asks (its handler is in place long before).
   Outcome AtThePrompt(int signal, bool own_group, int seconds = 10) {
     Invocation in;
     in.stdin_waits = true;
     in.own_process_group = own_group;
-    in.signal_after = std::chrono::milliseconds(1000);
+    in.signal_on_output = "[Press Enter]";
+    in.signal_after = std::chrono::milliseconds(100);
     in.signal = signal;
     in.timeout = std::chrono::seconds(seconds);
     return Huemark({"input.msg", "settings.txt"}, in);
