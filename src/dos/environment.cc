@@ -6,14 +6,28 @@
 #include "dos/system.h"
 
 namespace dos {
+namespace {
 
-ShortString FindEnvValue(const char* const* entries, std::string_view name) {
+// True when `entry` begins with `key` (an upper-case name and its "="),
+// its letters a to z in any case when `stored` allows.
+bool BeginsWith(const char* entry, const std::string& key, StoredNames stored) {
+  if (stored == StoredNames::kExact) return std::strncmp(entry, key.c_str(), key.size()) == 0;
+  for (char k : key) {
+    if (*entry == '\0' || AsciiUpper(*entry) != k) return false;
+    ++entry;
+  }
+  return true;
+}
+
+}  // namespace
+
+ShortString FindEnvValue(const char* const* entries, std::string_view name, StoredNames stored) {
   std::string key(name.substr(0, 31));
   for (char& c : key) c = AsciiUpper(c);
   key += '=';
   for (; *entries != nullptr; ++entries) {
     const char* entry = *entries;
-    if (std::strncmp(entry, key.c_str(), key.size()) == 0) return ShortString(entry + key.size());
+    if (BeginsWith(entry, key, stored)) return ShortString(entry + key.size());
   }
   return {};
 }

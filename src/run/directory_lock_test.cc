@@ -31,6 +31,7 @@ class ReleasingAfterPauses : public dos::SystemWrapper {
       holder_ = -1;
     }
   }
+  uint64_t MonotonicMilliseconds() override { return waited; }
 
   uint32_t waited = 0;
   int paused = 0;
