@@ -14,29 +14,30 @@ include_guard(GLOBAL)
 get_filename_component(HUEMARK_TOP_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
 if(WIN32)
-  # The Windows ZIP (`cpack -G ZIP`, huemark-<version>-win64.zip) holds one
-  # folder of the same name:
-  #   huemark.exe, huemark-view.exe, README.md, huemark.txt (the man page as
-  #   text with CR LF line ends), example/ (the example board)
+  # The Windows ZIP (`cpack -G ZIP`, huemark-<version>-win64.zip) unpacks to
+  # one folder, huemark\:
+  #   huemark.exe, huemark-view.exe, README.md, huemark.txt (the manual for
+  #   Windows), board-hook.bat (a board's batch file), example\ (the example
+  #   board)
+  # The two texts of doc/windows/ get CR LF line ends, as Notepad and cmd
+  # take them.
   set(HUEMARK_DOC_DIR ".")
   set(HUEMARK_EXAMPLE_DIR "example")
-  find_program(HUEMARK_GROFF groff)
-  mark_as_advanced(HUEMARK_GROFF)
-  if(HUEMARK_GROFF)
-    set(_huemark_man_text "${PROJECT_BINARY_DIR}/doc/huemark.txt")
+  set(_huemark_windows_texts)
+  foreach(text huemark.txt board-hook.bat)
+    set(_source "${HUEMARK_TOP_DIR}/doc/windows/${text}")
+    set(_crlf "${PROJECT_BINARY_DIR}/doc/${text}")
     add_custom_command(
-      OUTPUT "${_huemark_man_text}"
-      COMMAND "${CMAKE_COMMAND}" -E make_directory "${PROJECT_BINARY_DIR}/doc"
-      COMMAND sh -c "\"$0\" -man -Tascii -P-cbou \"$1\" | sed 's/$/\\r/' > \"$2\""
-        "${HUEMARK_GROFF}" "${HUEMARK_TOP_DIR}/doc/huemark.1" "${_huemark_man_text}"
-      DEPENDS "${HUEMARK_TOP_DIR}/doc/huemark.1"
-      COMMENT "Writing the man page huemark(1) as text"
+      OUTPUT "${_crlf}"
+      COMMAND "${CMAKE_COMMAND}" -DIN=${_source} -DOUT=${_crlf}
+        -P "${HUEMARK_TOP_DIR}/cmake/crlf.cmake"
+      DEPENDS "${_source}" "${HUEMARK_TOP_DIR}/cmake/crlf.cmake"
+      COMMENT "Writing ${text} with CR LF line ends"
       VERBATIM)
-    add_custom_target(huemark_man_text ALL DEPENDS "${_huemark_man_text}")
-    install(FILES "${_huemark_man_text}" DESTINATION "${HUEMARK_DOC_DIR}")
-  else()
-    message(WARNING "groff not found (Debian: groff-base): the man page is left out of the ZIP")
-  endif()
+    list(APPEND _huemark_windows_texts "${_crlf}")
+  endforeach()
+  add_custom_target(huemark_windows_texts ALL DEPENDS ${_huemark_windows_texts})
+  install(FILES ${_huemark_windows_texts} DESTINATION "${HUEMARK_DOC_DIR}")
 else()
   set(HUEMARK_MAN_DIR "share/man/man1" CACHE STRING "Where the man page goes, under the prefix")
   set(HUEMARK_DOC_DIR "share/doc/huemark" CACHE STRING "Where README.md and the examples go, under the prefix")
@@ -79,8 +80,13 @@ set(CPACK_PACKAGE_CONTACT "Huemark developers <huemark@localhost>")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "colours the messages callers post on a bulletin board")
 if(WIN32)
+  # The ZIP is named for its version; what it unpacks to is one folder
+  # huemark\, so that unpacked into C:\ the program is C:\huemark\huemark.exe
+  # whatever the version.
   set(CPACK_GENERATOR "ZIP")
   set(CPACK_PACKAGE_FILE_NAME "huemark-${PROJECT_VERSION}-win64")
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_PACKAGING_INSTALL_PREFIX "/huemark")
 else()
   set(CPACK_GENERATOR "DEB")
 endif()
