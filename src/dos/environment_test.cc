@@ -6,6 +6,7 @@
 #include <windows.h>
 #endif
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,22 @@ TEST(FindEnvValue, Cases) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(Printable(Find(c.entries, c.name).view()), Printable(c.value)) << c.what;
+}
+
+TEST(FindEnvValue, TheAskedNameIsCutAfter31Bytes) {
+  // Entries for names of 29 to 33 bytes, each of its own length: a name
+  // asked for finds the entry of its own length up to 31 bytes, and the
+  // 31-byte one when longer; an entry of a longer name is never found.
+  std::vector<std::string> entries;
+  for (size_t length = 29; length <= 33; ++length)
+    entries.push_back(std::string(length, 'N') + "=" + std::to_string(length));
+  for (size_t asked = 29; asked <= 40; ++asked) {
+    const std::string want = std::to_string(std::min<size_t>(asked, 31));
+    EXPECT_EQ(Find(entries, std::string(asked, 'n')).str(), want) << "asked " << asked;
+  }
+  // The cut comes before the lookup: what follows byte 31 is never looked at.
+  const std::string name31 = std::string(30, 'N') + "X";
+  EXPECT_EQ(Find({name31 + "=cut"}, name31 + "=tail").str(), "cut");
 }
 
 TEST(FindEnvValue, UpperCasingChangesOnlyTheLettersAToZ) {

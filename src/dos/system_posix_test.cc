@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -168,6 +169,8 @@ TEST_F(PosixSystemTest, RenameCodes) {
   EXPECT_EQ(Os().Rename(dir_ / "target", dir_ / "sub/moved"), 0);
   EXPECT_EQ(ReadFile(dir_ / "sub/moved"), "plain");
 
+  // The code is the one for the name that is missing: the old name when it
+  // is gone (2, or 3 when its directory is), else the new name's directory.
   struct Case {
     const char* what;
     std::string from;
@@ -177,6 +180,9 @@ TEST_F(PosixSystemTest, RenameCodes) {
       {"from a missing file", dir_ / "missing", dir_ / "to", 2},
       {"from a missing directory", dir_ / "nodir/x", dir_ / "to", 3},
       {"to a missing directory", dir_ / "sub/moved", dir_ / "nodir/to", 3},
+      {"from a missing file to a missing directory", dir_ / "missing", dir_ / "nodir/to", 2},
+      {"from a missing directory to a missing one", dir_ / "nodir/x", dir_ / "sub/no/to", 3},
+      {"to below a plain file", dir_ / "sub/moved", dir_ / "readonly.txt/to", 3},
   };
   for (const Case& c : cases) EXPECT_EQ(Os().Rename(c.from, c.to), c.code) << c.what;
   EXPECT_TRUE(Exists(dir_ / "sub/moved"));
@@ -225,6 +231,25 @@ TEST(PosixSystem, ClosingAHandleThatIsNotOpenGivesCode103) {
   ASSERT_GE(fd, 0);
   close(fd);
   EXPECT_EQ(Os().Close(fd), 103);
+}
+
+TEST(PosixSystem, SyncAndSyncDirectoryReachTheSystem) {
+  // What the system says about a sync comes back: a handle no longer open
+  // gives 103, a directory that is not there its code. A pipe has nothing to
+  // put on a disk, which is no failure.
+  int fd = open("/dev/null", O_RDONLY);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  EXPECT_EQ(Os().Sync(fd), 103);
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  EXPECT_EQ(Os().Sync(ends[1]), 0);
+  close(ends[0]);
+  close(ends[1]);
+  TempDir dir;
+  EXPECT_EQ(Os().SyncDirectory(dir / "nodir/input.msg"), 2);
+  EXPECT_EQ(Os().SyncDirectory(dir / "nodir/deeper/input.msg"), 3);
+  EXPECT_EQ(Os().SyncDirectory(dir / "input.msg"), 0);
 }
 
 TEST_F(PosixSystemTest, IsFile) {
@@ -487,6 +512,22 @@ TEST(PosixSystem, TheLockFileIsPrivateAndNeverALinkOrAnotherKindOfFile) {
   ASSERT_EQ(chown((dir / "board.lck").c_str(), kOtherUser, kOtherUser), 0);
   EXPECT_EQ(TakeLockInChild(dir.path()), 5) << "another user's lock file";
   EXPECT_EQ(ModeOf(dir / "board.lck"), 0666u);
+}
+
+TEST(PosixSystem, TheClockIsTheWallClockFinerThanAMillisecond) {
+  // The seed of the tagline draw: in nanoseconds, so that runs within one
+  // second seed apart. A clock of whole seconds reads as a round number
+  // every time.
+  const uint64_t before = static_cast<uint64_t>(time(nullptr));
+  bool finer = false;
+  for (int i = 0; i < 5 && !finer; ++i) {
+    const uint64_t now = Os().ClockNanoseconds();
+    EXPECT_GE(now / 1'000'000'000u, before);
+    // time() may read a coarser clock, a tick behind.
+    EXPECT_LE(now / 1'000'000'000u, static_cast<uint64_t>(time(nullptr)) + 1);
+    finer = now % 1'000'000u != 0;
+  }
+  EXPECT_TRUE(finer) << "the clock reads in whole milliseconds or coarser";
 }
 
 TEST(PosixSystem, EnvironmentIsTheProcessEnvironment) {

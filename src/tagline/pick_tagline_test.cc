@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "dos/system.h"
+#include "support/scoped_system.h"
 #include "support/temp_dir.h"
 #include "tagline/random.h"
 
@@ -63,6 +67,29 @@ TEST_F(PickTest, FilesOfFewerThanTwoBytesNeedNoFailure) {
   EXPECT_EQ(RandomStart(0), 0);
   EXPECT_EQ(RandomStart(1), 0);
   EXPECT_EQ(RandomStart(2), 0);
+}
+
+TEST(RandomStart, CoversEveryStartButTheLastTwoBytes) {
+  // Every start from 0 to size - 3 comes up, and never a later one: the
+  // file's last two bytes (the CR LF of its last line) are never a start.
+  SeedRandom(4);
+  for (int64_t size : {3, 4, 5, 8, 61}) {
+    std::set<int64_t> starts;
+    for (int i = 0; i < 3000; ++i) starts.insert(RandomStart(size));
+    std::set<int64_t> every;
+    for (int64_t p = 0; p <= size - 3; ++p) every.insert(p);
+    EXPECT_EQ(starts, every) << "size " << size;
+  }
+  // The same over a file of more than 4 GiB.
+  const int64_t huge = (int64_t{5} << 30) + 11;
+  int64_t highest = 0;
+  for (int i = 0; i < 3000; ++i) {
+    int64_t start = RandomStart(huge);
+    ASSERT_GE(start, 0);
+    ASSERT_LE(start, huge - 3);
+    highest = std::max(highest, start);
+  }
+  EXPECT_GT(highest, huge - huge / 100);
 }
 
 TEST_F(PickTest, ALongLineKeepsItsFirst255Bytes) {
@@ -150,6 +177,18 @@ TEST(Random, IsEvenOverASmallRange) {
   for (int c : counts) EXPECT_NEAR(c, 10000, 500);
 }
 
+TEST(Random, ReachesTheWholeOfRangesBeyond32Bits) {
+  // A draw of 32 bits taken modulo n never reaches past 4 GiB and favours
+  // the start: each quarter of the range must get its share.
+  SeedRandom(77);
+  for (int64_t n : {(int64_t{3} << 31), (int64_t{1} << 40) + 7, (int64_t{1} << 62) + 3}) {
+    int quarters[4] = {};
+    for (int i = 0; i < 4000; ++i) ++quarters[Random(n) / (n / 4 + 1)];
+    for (int q = 0; q < 4; ++q)
+      EXPECT_NEAR(quarters[q], 1000, 150) << "n " << n << ", quarter " << q;
+  }
+}
+
 TEST(Random, SeedsThatDifferGiveDifferentSequences) {
   // Runs a microsecond apart must not pick alike.
   SeedRandom(1000000000000000000ULL);
@@ -157,6 +196,29 @@ TEST(Random, SeedsThatDifferGiveDifferentSequences) {
   SeedRandom(1000000000000001000ULL);
   int64_t b = Random(1LL << 40);
   EXPECT_NE(a, b);
+}
+
+// The wall clock as the test sets it.
+class SetClock : public dos::SystemWrapper {
+ public:
+  SetClock() : SystemWrapper(&dos::OperatingSystem()) {}
+  uint64_t ClockNanoseconds() override { return now; }
+  uint64_t now = 0;
+};
+
+TEST(Random, RunsAMillisecondApartWithinOneSecondDrawDifferently) {
+  // Two nodes' runs within one second, the clock seeding each: a seed of
+  // whole seconds would give them the same tagline.
+  SetClock clock;
+  testing_support::ScopedSystem use(&clock);
+  const uint64_t second = 1'800'000'000ULL * 1'000'000'000ULL;
+  std::set<int64_t> draws;
+  for (uint64_t ms = 0; ms < 10; ++ms) {
+    clock.now = second + 100'000'000ULL + ms * 1'000'000ULL;
+    Randomize();
+    draws.insert(Random(int64_t{1} << 40));
+  }
+  EXPECT_EQ(draws.size(), 10u) << "runs 1 ms apart within one second drew alike";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "board.h"
+#include "support/reference_colouriser.h"
 
 namespace e2e {
 namespace {
@@ -140,6 +141,30 @@ TEST_F(BoardTest, SettingsLinesAreCutAfterTheColourLeadIn) {
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
   std::string colour = "\003" + std::string(254, 'c');
   EXPECT_EQ(Read("input.msg"), colour + reference::FramedTagline(colour, "Only tagline"));
+}
+
+TEST_F(BoardTest, LineColoursAtTheEdgeOfTheFastCopyAreWrittenWholeAfterEveryBreak) {
+  // The copy goes a block at a time for line colours shorter than its step
+  // of 16 bytes, and a byte at a time from there on. A long message, so that
+  // most of it goes through the block copy, with every byte the line colour
+  // follows.
+  std::string message;
+  for (int i = 0; message.size() < 200 * 1024; ++i)
+    message += "Line " + std::to_string(i) + " [|14yellow|07] on|23\fand on\r\n";
+  for (size_t length : {14u, 15u, 16u, 17u}) {
+    // The byte 3 and settings line 1.
+    const std::string line1 = std::string("0;1;33;44;5;7;89").substr(0, length - 1);
+    Write("settings.txt", line1 + "\r\n5\r\n.\r\n");
+    Write("input.msg", message);
+    Outcome r = Huemark({"input.msg", "settings.txt"});
+    EXPECT_TRUE(r.exited && r.status == 0) << length << ": " << Describe(r);
+    EXPECT_EQ(r.out, kBanner + Thanks("Jane Caller"));
+    const std::string want =
+        reference::Colourise(message, "\003" + line1) + Framed("5", "Only tagline");
+    const std::string now = Read("input.msg");
+    EXPECT_TRUE(now == want) << "a line colour of " << length << " bytes: " << now.size()
+                             << " bytes, not the colourised message of " << want.size();
+  }
 }
 
 TEST_F(BoardTest, LongTaglineLosesItsTailAndClosingColours) {

@@ -4,6 +4,7 @@
 // colourised text, whatever the others did meanwhile.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include <thread>
 
 #include "board.h"
+#include "dos/system.h"
 #include "support/child_run.h"
 
 namespace reliability {
@@ -250,6 +252,86 @@ TEST_F(ConcurrencyTest, ANodeWaitingForItsSettingsAtTheKeyboardHoldsNoOtherNodeU
   EXPECT_EQ(StrayFiles(dir_.path(), {"settings.txt", "Taglines.Txt", "chain.txt", kLockName,
                                      "input.msg", "node1/input.msg"}),
             "");
+}
+
+// A run held at its chain file: the first time it looks for it, it says so
+// through `arrived` and waits until a byte comes through `go`. It runs in
+// a forked child, the pipes shared with the test.
+class HeldAtTheChainFile : public dos::SystemWrapper {
+ public:
+  HeldAtTheChainFile(int arrived, int go)
+      : SystemWrapper(&dos::OperatingSystem()), arrived_(arrived), go_(go) {}
+
+  bool IsFile(const std::string& path) override {
+    Hold(path);
+    return SystemWrapper::IsFile(path);
+  }
+  int Open(const std::string& path, dos::OpenMode mode, int* handle) override {
+    Hold(path);
+    return SystemWrapper::Open(path, mode, handle);
+  }
+
+ private:
+  void Hold(const std::string& path) {
+    if (held_ || path.size() < 9 || path.compare(path.size() - 9, 9, "chain.txt") != 0) return;
+    held_ = true;
+    char byte = 1;
+    if (write(arrived_, &byte, 1) != 1 || read(go_, &byte, 1) != 1) _exit(98);
+  }
+
+  int arrived_;
+  int go_;
+  bool held_ = false;
+};
+
+// Its waits take no time: a node that finds the lock held has waited its
+// minute at once, and ends with code 5.
+class NoWaiting : public dos::SystemWrapper {
+ public:
+  NoWaiting() : SystemWrapper(&dos::OperatingSystem()) {}
+  void Sleep(uint32_t) override {}
+};
+
+TEST_F(ConcurrencyTest, ANodeFinishesWhileAnotherIsHeldAtItsChainFile) {
+  testing_support::MakeDir(dir_ / "node1");
+  testing_support::WriteFile(dir_ / "node1/input.msg", "first");
+  testing_support::WriteFile(dir_ / "input.msg", "second");
+  int arrived[2], go[2];
+  ASSERT_EQ(pipe2(arrived, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(go, O_CLOEXEC), 0);
+
+  // Node 1 has replaced its message and is looking for its chain file,
+  // which takes as long as the test wants.
+  HeldAtTheChainFile held(arrived[1], go[0]);
+  Outcome first;
+  std::thread node1([&] {
+    Invocation in;
+    in.cwd = dir_.path();
+    in.args = {"node1/input.msg", "settings.txt"};
+    first = testing_support::RunHuemarkInChild(in, &held);
+  });
+  struct pollfd wait_for = {arrived[0], POLLIN, 0};
+  char byte = 0;
+  bool at_chain = poll(&wait_for, 1, 20000) == 1 && read(arrived[0], &byte, 1) == 1;
+  EXPECT_TRUE(at_chain) << "node 1 never came to its chain file";
+  if (at_chain) {
+    EXPECT_EQ(ReadFile(dir_ / "node1/input.msg"), Expected("first"));
+    // Node 2 in the same directory meanwhile: it finds the lock free.
+    NoWaiting no_waiting;
+    Invocation in;
+    in.cwd = dir_.path();
+    in.args = {"input.msg", "settings.txt"};
+    Outcome second = testing_support::RunHuemarkInChild(in, &no_waiting);
+    EXPECT_TRUE(second.exited && second.status == 0) << Describe(second);
+    EXPECT_EQ(second.out, kBanner + Thanks("Node Caller"));
+    EXPECT_EQ(ReadFile(dir_ / "input.msg"), Expected("second"));
+  }
+  // Node 1 goes on and ends as usual.
+  EXPECT_EQ(write(go[1], &byte, 1), 1);
+  node1.join();
+  EXPECT_TRUE(first.exited && first.status == 0) << Describe(first);
+  EXPECT_EQ(first.out, kBanner + Thanks("Node Caller"));
+  for (int fd : {arrived[0], arrived[1], go[0], go[1]}) close(fd);
 }
 
 }  // namespace

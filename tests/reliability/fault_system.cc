@@ -109,6 +109,7 @@ int FaultSystem::Before(Op op, int handle, std::string_view path, std::string_vi
   if (last_) {
     last_->op = op;
     last_->handle = handle;
+    last_->opened = -1;
     last_->stdout_written = stdout_written_;
     last_->stdout_produced =
         stdout_written_ + (dos::ConsoleIsOpen() ? dos::Console().pending().size() : 0);
@@ -136,9 +137,18 @@ int FaultSystem::After(int result) {
   return result;
 }
 
+int FaultSystem::AfterOpening(int result, int handle, std::string_view made) {
+  if (last_ && result == 0) {
+    last_->opened = handle;
+    if (!made.empty()) CopyName(last_->to, made);
+  }
+  return After(result);
+}
+
 int FaultSystem::Open(const std::string& path, dos::OpenMode mode, int* handle) {
   if (int code = Before(Op::kOpen, -1, path)) return code;
-  return After(target()->Open(path, mode, handle));
+  int result = target()->Open(path, mode, handle);
+  return AfterOpening(result, result == 0 ? *handle : -1);
 }
 
 int FaultSystem::Read(int handle, char* buffer, size_t length, size_t* got) {
@@ -205,7 +215,8 @@ int FaultSystem::Rename(const std::string& from, const std::string& to) {
 
 int FaultSystem::CreateUnique(const std::string& prefix, std::string* path, int* handle) {
   if (int code = Before(Op::kCreateUnique, -1, prefix)) return code;
-  return After(target()->CreateUnique(prefix, path, handle));
+  int result = target()->CreateUnique(prefix, path, handle);
+  return AfterOpening(result, result == 0 ? *handle : -1, result == 0 ? *path : "");
 }
 
 int FaultSystem::SyncDirectory(const std::string& path) {
@@ -215,7 +226,8 @@ int FaultSystem::SyncDirectory(const std::string& path) {
 
 int FaultSystem::OpenLock(const std::string& name, int* handle) {
   if (int code = Before(Op::kOpenLock, -1, name)) return code;
-  return After(target()->OpenLock(name, handle));
+  int result = target()->OpenLock(name, handle);
+  return AfterOpening(result, result == 0 ? *handle : -1);
 }
 
 int FaultSystem::TryLock(int handle, bool* taken) {
@@ -226,6 +238,11 @@ int FaultSystem::TryLock(int handle, bool* taken) {
 int FaultSystem::Unlock(int handle) {
   if (int code = Before(Op::kUnlock, handle)) return code;
   return After(target()->Unlock(handle));
+}
+
+int AnotherFilesystem::Rename(const std::string& from, const std::string& to) {
+  if (from == moved_) return dos::kNotSameDevice;
+  return target()->Rename(from, to);
 }
 
 std::vector<int> PlausibleCodes(const OpRecord& record, std::string_view temp_name) {

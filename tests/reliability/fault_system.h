@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dos/system.h"
@@ -42,11 +43,12 @@ const char* OpName(Op op);
 struct OpRecord {
   Op op;
   int handle;              // -1 for operations by name
+  int opened;              // the handle Open, CreateUnique or OpenLock gave; else -1
   int result;              // what the program was given
   size_t stdout_written;   // bytes on standard output before the operation
   size_t stdout_produced;  // the same plus what the console still buffered
   char path[256];          // the name worked on, cut to fit
-  char to[256];            // the new name of a rename
+  char to[256];            // the new name of a rename; the name CreateUnique made
 };
 
 // The operations of one run, in memory shared with forked children.
@@ -116,12 +118,28 @@ class FaultSystem : public dos::SystemWrapper {
   // the one; returns the code to give instead of doing it, or 0.
   int Before(Op op, int handle, std::string_view path = {}, std::string_view to = {});
   int After(int result);
+  // As After, for an operation that gives a handle (and a name) back.
+  int AfterOpening(int result, int handle, std::string_view made = {});
 
   Plan plan_;
   Trace* trace_;
   size_t count_ = 0;
   size_t stdout_written_ = 0;
   OpRecord* last_ = nullptr;
+};
+
+// The working directory as if on another filesystem than the message: a
+// rename of `moved` gives 17, as it would there, so that the run takes its
+// way across filesystems (a copy beside the message) wherever the test runs.
+// Everything else is the target's.
+class AnotherFilesystem : public dos::SystemWrapper {
+ public:
+  explicit AnotherFilesystem(std::string moved, dos::System* target = &dos::OperatingSystem())
+      : SystemWrapper(target), moved_(std::move(moved)) {}
+  int Rename(const std::string& from, const std::string& to) override;
+
+ private:
+  std::string moved_;
 };
 
 // The codes a failure of this operation can plausibly bring, as the program

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "board.h"
+#include "fault_system.h"
 #include "support/child_run.h"
 
 namespace reliability {
@@ -34,10 +35,11 @@ Access AccessOf(const std::string& path) {
 }
 
 // Replaces `message`, made with `mode` (and, for the superuser, given to
-// another account), with the program run in `work`; returns the message's
-// access before and after.
+// another account), with the program run in `work`: the built program, or
+// its run in a child with `system` in place of the operating system.
+// Returns the message's access before and after.
 std::pair<Access, Access> AccessAroundRun(const TempDir& work, const std::string& message,
-                                          mode_t mode) {
+                                          mode_t mode, dos::System* system) {
   testing_support::WriteFile(work / "settings.txt", "7\r\n3\r\n.\r\n");
   testing_support::WriteFile(work / "Taglines.Txt", "T\r\n");
   testing_support::WriteFile(message, "hello", mode);
@@ -48,18 +50,20 @@ std::pair<Access, Access> AccessAroundRun(const TempDir& work, const std::string
   Invocation in;
   in.cwd = work.path();
   in.args = {message, "settings.txt"};
-  Outcome r = testing_support::RunBinary(HUEMARK_BINARY, in);
+  Outcome r = system ? testing_support::RunHuemarkInChild(in, system)
+                     : testing_support::RunBinary(HUEMARK_BINARY, in);
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
   EXPECT_EQ(testing_support::ReadFile(message),
             ColourisedWithTagline("hello", "\0037", "\0033", "T"));
   return {before, AccessOf(message)};
 }
 
-void ExpectAccessKept(const std::string& where, const TempDir& work, const std::string& message) {
+void ExpectAccessKept(const std::string& where, const TempDir& work, const std::string& message,
+                      dos::System* system = nullptr) {
   for (mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0604}, mode_t{0664}, mode_t{0755}}) {
     for (mode_t mask : {mode_t{022}, mode_t{077}, mode_t{0}}) {
       mode_t old = umask(mask);  // the program inherits it; it must not matter
-      auto [before, after] = AccessAroundRun(work, message, mode);
+      auto [before, after] = AccessAroundRun(work, message, mode, system);
       umask(old);
       EXPECT_EQ(after, before) << where << ", mode " << std::oct << mode << ", umask " << mask;
       if (geteuid() == 0) {
@@ -80,6 +84,14 @@ TEST(ReplacedMode, AcrossFilesystemsTheMessageKeepsItsPermissionsAndOwner) {
   if (SameFilesystem(work.path(), other.path()))
     GTEST_SKIP() << "needs /tmp and /dev/shm on different filesystems";
   ExpectAccessKept("across filesystems", work, other / "input.msg");
+}
+
+TEST(ReplacedMode, ThroughTheCopyBesideTheMessageItKeepsItsPermissionsAndOwner) {
+  // The temporary file's rename refused as across filesystems: the copy
+  // beside the message is what takes its place, wherever the test runs.
+  TempDir work;
+  AnotherFilesystem across(kTempName);
+  ExpectAccessKept("through the copy beside it", work, work / "input.msg", &across);
 }
 
 }  // namespace

@@ -1,6 +1,9 @@
-// The copy loop against the reference colouriser: the same output bytes, the same translator state
-// afterwards and the same bytes left unread, over random messages read in
-// random pieces, with line colours and translator states of every kind.
+// The copy loop, CopyColourised, against the reference colouriser: the same
+// output bytes, the same translator state afterwards and the same bytes left
+// unread, over random messages read in random pieces, with line colours and
+// translator states of every kind. Some settings take the fast copy (a line
+// colour shorter than its step of 16 bytes, a translator it takes), the
+// others the copy a byte at a time; the edge between the two is among them.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 #include <vector>
 
 #include "colour/colourise.h"
+#include "colour/fast_copy.h"
 #include "colour/pipe_code.h"
 #include "dos/system.h"
 #include "dos/text_reader.h"
@@ -33,9 +37,9 @@ struct Outcome {
 // The copy loop over `message`, served from memory in pieces of random
 // sizes (as a pipe or a slow disk might), with `pending` already in the
 // writer and the translator starting as `start`.
-Outcome FastCopy(const std::string& message, uint64_t read_seed,
-                 const dos::ShortString& line_colour, const colour::Translator& start,
-                 const std::string& pending) {
+Outcome CopyInPieces(const std::string& message, uint64_t read_seed,
+                     const dos::ShortString& line_colour, const colour::Translator& start,
+                     const std::string& pending) {
   testing_support::MemorySystem system;
   system.files["message"] = message;
   bench::Rng rng(read_seed);
@@ -125,6 +129,7 @@ std::string RandomMessage(bench::Rng& rng, size_t size, uint32_t density) {
 }
 
 struct Setting {
+  bool fast;  // whether the fast copy takes it
   dos::ShortString line_colour;
   colour::Translator translator;
   std::string pending;
@@ -132,9 +137,10 @@ struct Setting {
 
 std::vector<Setting> Settings() {
   std::vector<Setting> settings;
-  auto add = [&](std::string colour, int index, std::string code, std::string escape,
+  auto add = [&](bool fast, std::string colour, int index, std::string code, std::string escape,
                  std::string pending) {
     Setting s;
+    s.fast = fast;
     s.line_colour = dos::ShortString(colour);
     s.translator.ColourIndex = static_cast<int16_t>(index);
     s.translator.CodeText = dos::ShortString(code);
@@ -142,19 +148,30 @@ std::vector<Setting> Settings() {
     s.pending = std::move(pending);
     settings.push_back(std::move(s));
   };
-  add("\0030", 0, "", "", "");
-  add("\0037", 7, "1", "", "\0039Earlier text");
-  add("\003", 14, "14", "", std::string(dos::TextWriter::kBufferSize - 3, 'p'));
-  add("\003abcdefghijklm", 15, "", "", "");    // as long as a fast step takes
-  add("\003abcdefghijklmn", 23, "2", "", "");  // one byte longer
-  add("\003" + std::string(200, 'c'), 3, "", "", "");
-  add("", 9, "", "", "");
-  add("\0035", 4, "0", "left over", "");  // an escape never written out
-  add("\0032", 2, std::string(255, '9'), "", "");
+  add(true, "\0030", 0, "", "", "");
+  add(true, "\0037", 7, "1", "", "\0039Earlier text");
+  add(true, "\003", 14, "14", "", std::string(dos::TextWriter::kBufferSize - 3, 'p'));
+  add(true, "\003abcdefghijklm", 15, "", "", "");     // 14 bytes: fast
+  add(true, "\003abcdefghijklmn", 23, "2", "", "");   // 15: the longest the fast copy takes
+  add(false, "\003abcdefghijklmno", 5, "", "", "");   // 16: a whole step, the first to go plain
+  add(false, "\003abcdefghijklmnop", 1, "", "", "");  // 17
+  add(false, "\003" + std::string(200, 'c'), 3, "", "", "");
+  add(true, "", 9, "", "", "");
+  add(false, "\0035", 4, "0", "left over", "");  // an escape never written out
+  add(true, "\0032", 2, std::string(255, '9'), "", "");
   return settings;
 }
 
-TEST(FastCopy, MatchesTheByteAtATimeCopy) {
+TEST(CopyColourisedInPieces, TheSettingsTakeTheWayTheyAreMeantFor) {
+  const std::vector<Setting> settings = Settings();
+  for (size_t which = 0; which < settings.size(); ++which) {
+    const Setting& s = settings[which];
+    EXPECT_EQ(colour::FastCopyTakes(s.line_colour, s.translator), s.fast)
+        << "setting " << which << ", a line colour of " << s.line_colour.size() << " bytes";
+  }
+}
+
+TEST(CopyColourisedInPieces, MatchesTheReferenceOverRandomMessages) {
   constexpr size_t K = dos::TextReader::kBufferSize;
   const std::vector<Setting> settings = Settings();
   bench::Rng rng(2024);
@@ -168,17 +185,17 @@ TEST(FastCopy, MatchesTheByteAtATimeCopy) {
         // Now and then an end-of-text mark somewhere.
         if (size > 0 && rng.Below(4) == 0) message[rng.Below(static_cast<uint32_t>(size))] = '\x1a';
         const uint64_t read_seed = rng.Next();
-        Outcome fast =
-            FastCopy(message, read_seed, setting.line_colour, setting.translator, setting.pending);
-        Outcome plain =
+        Outcome copied = CopyInPieces(message, read_seed, setting.line_colour, setting.translator,
+                                      setting.pending);
+        Outcome reference =
             ReferenceCopy(message, setting.line_colour, setting.translator, setting.pending);
         const std::string where = "size " + std::to_string(size) + ", density " +
                                   std::to_string(density) + ", setting " + std::to_string(which);
-        ASSERT_TRUE(fast.output == plain.output) << where;
-        ASSERT_TRUE(fast.unread == plain.unread) << where;
-        ASSERT_EQ(fast.code_text, plain.code_text) << where;
-        ASSERT_EQ(fast.colour_index, plain.colour_index) << where;
-        ASSERT_EQ(fast.escape_text, plain.escape_text) << where;
+        ASSERT_TRUE(copied.output == reference.output) << where;
+        ASSERT_TRUE(copied.unread == reference.unread) << where;
+        ASSERT_EQ(copied.code_text, reference.code_text) << where;
+        ASSERT_EQ(copied.colour_index, reference.colour_index) << where;
+        ASSERT_EQ(copied.escape_text, reference.escape_text) << where;
         ++cases;
       }
     }
@@ -186,7 +203,7 @@ TEST(FastCopy, MatchesTheByteAtATimeCopy) {
   EXPECT_GT(cases, 500);
 }
 
-TEST(FastCopy, MatchesOnTheBenchmarkMessages) {
+TEST(CopyColourisedInPieces, MatchesTheReferenceOnTheBenchmarkMessages) {
   // The benchmark's own kind of message, in one piece and in pieces.
   const std::string path = ::testing::TempDir() + "/huemark-fast-copy-message";
   bench::WriteMessage(path, 3 * dos::TextReader::kBufferSize + 1234, 9);
@@ -202,11 +219,11 @@ TEST(FastCopy, MatchesOnTheBenchmarkMessages) {
   }
   for (uint64_t seed : {1u, 2u, 3u}) {
     colour::Translator start;
-    Outcome fast = FastCopy(message, seed, "\0030", start, "");
-    Outcome plain = ReferenceCopy(message, "\0030", start, "");
-    ASSERT_TRUE(fast.output == plain.output) << "seed " << seed;
-    ASSERT_EQ(fast.code_text, plain.code_text);
-    ASSERT_EQ(fast.colour_index, plain.colour_index);
+    Outcome copied = CopyInPieces(message, seed, "\0030", start, "");
+    Outcome reference = ReferenceCopy(message, "\0030", start, "");
+    ASSERT_TRUE(copied.output == reference.output) << "seed " << seed;
+    ASSERT_EQ(copied.code_text, reference.code_text);
+    ASSERT_EQ(copied.colour_index, reference.colour_index);
   }
 }
 
