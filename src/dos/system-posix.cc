@@ -142,8 +142,15 @@ class PosixSystem : public System {
   }
 
   int Erase(const std::string& path) override {
-    if (int code = CheckErasable(path)) return code;
-    if (unlink(path.c_str()) != 0) return Failed(path);
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return Failed(path);
+    // A link goes by itself, whatever it leads to.
+    if (!S_ISLNK(st.st_mode) && (S_ISDIR(st.st_mode) || IsReadOnly(st))) return kAccessDenied;
+    if (unlink(path.c_str()) != 0) {
+      // Something is mounted on the name: it is not ours to take away.
+      if (errno == EBUSY) return kAccessDenied;
+      return Failed(path);
+    }
     return 0;
   }
 
@@ -180,7 +187,8 @@ class PosixSystem : public System {
   }
 
   int CreateUnique(const std::string& prefix, std::string* path, int* handle) override {
-    std::string name = prefix + "XXXXXX";
+    static_assert(kUniqueEndingLength == 6, "mkostemp makes an ending of six");
+    std::string name = prefix + std::string(kUniqueEndingLength, 'X');
     int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) return Failed(name);
     *path = name;
@@ -214,6 +222,26 @@ class PosixSystem : public System {
       code = kAccessDenied;
     else if ((st.st_mode & 07777) != 0600 && fchmod(fd, 0600) != 0)
       code = Failed(name);
+    if (code != 0) {
+      close(fd);
+      return code;
+    }
+    *handle = fd;
+    return 0;
+  }
+
+  int OpenOwnFile(const std::string& path, int* handle) override {
+    int fd;
+    do {
+      fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno == ELOOP ? kAccessDenied : Failed(path);
+    struct stat st;
+    int code = 0;
+    if (fstat(fd, &st) != 0)
+      code = Failed(path);
+    else if (!S_ISREG(st.st_mode) || st.st_uid != geteuid() || st.st_nlink != 1)
+      code = kAccessDenied;
     if (code != 0) {
       close(fd);
       return code;
@@ -262,6 +290,11 @@ class PosixSystem : public System {
   }
 
   bool IsTerminal(int handle) override { return isatty(handle) == 1; }
+
+  bool IsCharacterDevice(int handle) override {
+    struct stat st;
+    return fstat(handle, &st) == 0 && S_ISCHR(st.st_mode);
+  }
 
   const char* const* Environment() override {
     static const char* const kNone[] = {nullptr};

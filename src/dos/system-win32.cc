@@ -113,6 +113,10 @@ class OwnerOnly {
     ready_ = true;
   }
   SECURITY_ATTRIBUTES* attributes() { return ready_ ? &attributes_ : nullptr; }
+  // The user the process runs as; null when the system cannot say.
+  PSID user() {
+    return user_.empty() ? nullptr : reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
+  }
 
  private:
   std::vector<unsigned char> user_;  // a TOKEN_USER, whose SID the ACL names
@@ -123,6 +127,38 @@ class OwnerOnly {
   SECURITY_ATTRIBUTES attributes_ = {};
   bool ready_ = false;
 };
+
+OwnerOnly& TheOwnerOnly() {
+  static OwnerOnly owner_only;
+  return owner_only;
+}
+
+// True when the file open as `native` belongs to the running user: its
+// owner is the process's user, or the owner the process gives new files
+// (an administrators' group, for an elevated run). A system that keeps no
+// owners (a FAT drive) has everyone's files as the user's own.
+bool IsOwnFile(HANDLE native) {
+  PSID owner = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  DWORD error = GetSecurityInfo(native, SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION, &owner, nullptr,
+                                nullptr, nullptr, &descriptor);
+  if (error == ERROR_NOT_SUPPORTED || error == ERROR_INVALID_FUNCTION) return true;
+  if (error != ERROR_SUCCESS) return false;
+  bool own = false;
+  PSID user = TheOwnerOnly().user();
+  if (owner != nullptr && user != nullptr && EqualSid(owner, user)) own = true;
+  HANDLE token = nullptr;
+  if (!own && owner != nullptr && OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+    DWORD size = 0;
+    GetTokenInformation(token, TokenOwner, nullptr, 0, &size);
+    std::vector<unsigned char> default_owner(size);
+    if (size > 0 && GetTokenInformation(token, TokenOwner, default_owner.data(), size, &size))
+      own = EqualSid(owner, reinterpret_cast<TOKEN_OWNER*>(default_owner.data())->Owner);
+    CloseHandle(token);
+  }
+  LocalFree(descriptor);
+  return own;
+}
 
 // Attributes and identity of the file `path` leads to, links followed.
 bool InformationOf(const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
@@ -419,11 +455,13 @@ class Win32System : public System {
     return error == ERROR_SUCCESS ? 0 : Failed(error);
   }
 
-  // The entry itself goes, a link too, never the file a link names: a name
+  // The entry itself goes, never the file a link names: a link (a symbolic
+  // link or a junction) goes by itself, whatever it leads to, and a name
   // that the system can only open as the file behind a link is refused.
-  // Another program may hold the file open (a virus scanner that looks at
-  // every new file does): where the system has POSIX deletion the name goes
-  // at once all the same; elsewhere it stays until the last handle goes.
+  // Anything else must pass CheckErasable. Another program may hold the
+  // file open (a virus scanner that looks at every new file does): where
+  // the system has POSIX deletion the name goes at once all the same;
+  // elsewhere it stays until the last handle goes.
   int Erase(const std::string& path) override {
     bool at_once = false;
     return EraseEntry(path, &at_once);
@@ -444,10 +482,15 @@ class Win32System : public System {
   }
 
   int EraseEntry(const std::string& path, bool* at_once) {
-    if (int code = CheckErasable(path)) return code;
-    HANDLE native = CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return Failed(path);
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+        (IsDirectory(attributes) || IsReadOnly(attributes)))
+      return kAccessDenied;
+    HANDLE native =
+        CreateFileA(path.c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (native == INVALID_HANDLE_VALUE) return Failed(path);
     int code = 0;
     if (!IsNamedEntry(native, path)) {
@@ -514,8 +557,10 @@ class Win32System : public System {
       QueryPerformanceCounter(&now);
       unsigned mixed = static_cast<unsigned>(now.QuadPart) * 2654435761u ^
                        GetCurrentProcessId() * 40503u ^ ++counter * 2246822519u;
+      // Six hexadecimal digits: 24 bits of the mix.
+      static_assert(kUniqueEndingLength == 6, "an ending of six hexadecimal digits");
       char ending[16];
-      std::snprintf(ending, sizeof ending, "%08X", mixed);
+      std::snprintf(ending, sizeof ending, "%06X", mixed & 0xffffffu);
       std::string name = prefix + ending;
       // Shared for deletion, so that a run that fails or is stopped can
       // remove it while it is still open.
@@ -581,6 +626,31 @@ class Win32System : public System {
     return 0;
   }
 
+  // Shared for reading, writing and deletion, so that it holds up neither
+  // the run that made the file nor its removal.
+  int OpenOwnFile(const std::string& path, int* handle) override {
+    HANDLE native =
+        CreateFileA(path.c_str(), GENERIC_READ | READ_CONTROL,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (native == INVALID_HANDLE_VALUE) return Failed(path);
+    BY_HANDLE_FILE_INFORMATION info;
+    int code = 0;
+    if (GetFileType(native) != FILE_TYPE_DISK || !IsNamedEntry(native, path))
+      code = kAccessDenied;
+    else if (!GetFileInformationByHandle(native, &info))
+      code = Failed(path);
+    else if ((info.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) ||
+             info.nNumberOfLinks != 1 || !IsOwnFile(native))
+      code = kAccessDenied;
+    if (code != 0) {
+      CloseHandle(native);
+      return code;
+    }
+    *handle = handles_.Add(native);
+    return 0;
+  }
+
   int TryLock(int handle, bool* taken) override {
     HANDLE native = handles_.Get(handle);
     if (!Usable(native)) return kFileNotOpen;
@@ -603,8 +673,10 @@ class Win32System : public System {
     bool unlocked = UnlockFileEx(native, 0, 1, 0, &first_byte);
     DWORD error = GetLastError();
     CloseHandle(native);
-    // A handle whose lock was never taken has nothing to release.
-    return unlocked || error == ERROR_NOT_LOCKED ? 0 : Failed(error);
+    // A handle whose lock was never taken has nothing to release, also when
+    // another handle holds the byte (Wine then reports a lock violation).
+    return unlocked || error == ERROR_NOT_LOCKED || error == ERROR_LOCK_VIOLATION ? 0
+                                                                                  : Failed(error);
   }
 
   void Sleep(uint32_t milliseconds) override { ::Sleep(milliseconds); }
@@ -638,6 +710,12 @@ class Win32System : public System {
   bool IsTerminal(int handle) override {
     DWORD mode;
     return GetConsoleMode(handles_.Get(handle), &mode) != 0;
+  }
+
+  // A console, NUL, a serial line or a printer.
+  bool IsCharacterDevice(int handle) override {
+    HANDLE native = handles_.Get(handle);
+    return Usable(native) && GetFileType(native) == FILE_TYPE_CHAR;
   }
 
   // The environment block in its stored order, entries such as "=C:=C:\bbs"

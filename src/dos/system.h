@@ -19,6 +19,9 @@ namespace dos {
 constexpr int kStdIn = 0;
 constexpr int kStdOut = 1;
 
+// The length of the unique ending CreateUnique gives a name.
+constexpr size_t kUniqueEndingLength = 6;
+
 // Opening never waits: a FIFO with no writer (or no reader) does not hold
 // the open up, and one with no writer reads as empty.
 enum class OpenMode {
@@ -60,8 +63,10 @@ class System {
   // allowed to set the owner or group is no failure.
   virtual int CopyAccess(int from, int to) = 0;
 
-  // Removes the directory entry `path` after the test of CheckErasable: a
-  // link is removed itself, never the file it names.
+  // Removes the directory entry `path`. A link is removed by itself,
+  // whatever it names (a file, a read-only file, a directory, nothing);
+  // never the file it names. Anything else must pass CheckErasable. A mount
+  // point in the name's place gives 5.
   virtual int Erase(const std::string& path) = 0;
   // As Erase, but a name that does not exist is no failure: 0, nothing done.
   virtual int EraseIfPresent(const std::string& path) = 0;
@@ -73,9 +78,10 @@ class System {
   // Moves `from` to `to`, replacing `to` in one atomic step when it exists.
   // A move to another filesystem gives 17.
   virtual int Rename(const std::string& from, const std::string& to) = 0;
-  // Creates a new, empty file whose name is `prefix` plus a unique ending,
-  // exclusively and never through a link; only its owner may read and
-  // write it.
+  // Creates a new, empty file whose name is `prefix` plus a unique ending
+  // of kUniqueEndingLength letters and digits, exclusively and never
+  // through a link, open for reading and writing; only its owner may read
+  // and write it.
   virtual int CreateUnique(const std::string& prefix, std::string* path, int* handle) = 0;
   // Puts the directory entry of `path` (its directory) on the disk. A
   // directory the running user may not read cannot be opened for that; its
@@ -83,16 +89,22 @@ class System {
   virtual int SyncDirectory(const std::string& path) = 0;
 
   // The lock that the runs sharing a working directory take turns on: the
-  // file `name` in the current directory, opened, or created when missing,
+  // file `name` (in the current directory), opened, or created when missing,
   // never through a link and never waiting. It must be a regular file of
   // the running user's own with no other link to it; it is made private to
   // that user (only the owner may open it), so an account that cannot
   // write the directory can neither create nor open it. Anything else under
   // that name (a link, a FIFO, a directory, another user's file) gives 5.
   virtual int OpenLock(const std::string& name, int* handle) = 0;
+  // Opens the existing file `path` for reading, never through a link and
+  // never waiting, when it is a regular file of the running user's own with
+  // no other link to it; anything else under that name gives 5, a missing
+  // name 2. Nothing about the file is changed.
+  virtual int OpenOwnFile(const std::string& path, int* handle) = 0;
   // Tries once, without waiting, to take the exclusive lock of the file
-  // open as `handle` (from OpenLock); *taken is false while another process
-  // holds it. The lock goes with Unlock or when the process ends.
+  // open as `handle` (from OpenLock, OpenOwnFile or CreateUnique); *taken is
+  // false while another process holds it. The lock goes with Unlock or when
+  // the process ends.
   virtual int TryLock(int handle, bool* taken) = 0;
   // Releases the lock and closes the handle.
   virtual int Unlock(int handle) = 0;
@@ -107,6 +119,9 @@ class System {
   // a drive ("D:"). A directory that does not exist has no names.
   virtual int ListDirectory(const std::string& dir, std::vector<std::string>* names) = 0;
   virtual bool IsTerminal(int handle) = 0;
+  // True when the handle is a character device: a terminal or console, the
+  // null device, a serial line, /dev/full.
+  virtual bool IsCharacterDevice(int handle) = 0;
 
   // The process environment as "NAME=value" entries in stored order,
   // terminated by a null pointer.
@@ -166,6 +181,9 @@ class SystemWrapper : public System {
   int OpenLock(const std::string& name, int* handle) override {
     return target_->OpenLock(name, handle);
   }
+  int OpenOwnFile(const std::string& path, int* handle) override {
+    return target_->OpenOwnFile(path, handle);
+  }
   int TryLock(int handle, bool* taken) override { return target_->TryLock(handle, taken); }
   int Unlock(int handle) override { return target_->Unlock(handle); }
   void Sleep(uint32_t milliseconds) override { target_->Sleep(milliseconds); }
@@ -174,6 +192,7 @@ class SystemWrapper : public System {
     return target_->ListDirectory(dir, names);
   }
   bool IsTerminal(int handle) override { return target_->IsTerminal(handle); }
+  bool IsCharacterDevice(int handle) override { return target_->IsCharacterDevice(handle); }
   const char* const* Environment() override { return target_->Environment(); }
   uint64_t ClockNanoseconds() override { return target_->ClockNanoseconds(); }
   void Exit(int status) override { target_->Exit(status); }

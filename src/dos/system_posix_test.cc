@@ -8,7 +8,9 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -269,9 +271,18 @@ TEST_F(PosixSystemTest, CreateUniqueGivesNewEmptyFilesBesideThePrefix) {
   EXPECT_NE(first, second);
   for (const std::string& name : {first, second}) {
     EXPECT_EQ(name.substr(0, prefix.size()), prefix);
-    EXPECT_GT(name.size(), prefix.size());
+    ASSERT_EQ(name.size(), prefix.size() + kUniqueEndingLength) << name;
+    for (char c : name.substr(prefix.size())) EXPECT_TRUE(std::isalnum(c)) << name;
     EXPECT_EQ(ReadFile(name), "");
   }
+  // Open for reading too, and lockable.
+  char byte;
+  size_t got = 1;
+  EXPECT_EQ(Os().Read(h2, &byte, 1, &got), 0);
+  EXPECT_EQ(got, 0u);
+  bool taken = false;
+  EXPECT_EQ(Os().TryLock(h2, &taken), 0);
+  EXPECT_TRUE(taken);
   ASSERT_EQ(Os().Write(h1, "abc", 3), 0);
   ASSERT_EQ(Os().Close(h1), 0);
   ASSERT_EQ(Os().Close(h2), 0);
@@ -397,7 +408,7 @@ TEST_F(PosixSystemTest, CopyAccessGivesTheModeAndWhereAllowedTheOwner) {
   }
 }
 
-TEST_F(PosixSystemTest, EraseAndItsTestWorkOnLinksAsTheFileTheyLeadTo) {
+TEST_F(PosixSystemTest, CheckErasableTestsWhatALinkLeadsToAndEraseTakesTheLinkItself) {
   ASSERT_EQ(symlink("readonly.txt", (dir_ / "to-readonly").c_str()), 0);
   ASSERT_EQ(symlink("plain.txt", (dir_ / "to-plain").c_str()), 0);
   ASSERT_EQ(symlink("nowhere", (dir_ / "dangling").c_str()), 0);
@@ -413,14 +424,19 @@ TEST_F(PosixSystemTest, EraseAndItsTestWorkOnLinksAsTheFileTheyLeadTo) {
       {"a dangling link", dir_ / "dangling", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(Os().CheckErasable(c.path), c.code) << c.what;
-  // Erasing a link takes the link away, never the file it names.
-  EXPECT_EQ(Os().Erase(dir_ / "to-plain"), 0);
-  EXPECT_EQ(Os().Erase(dir_ / "dangling"), 0);
-  EXPECT_EQ(Os().Erase(dir_ / "to-readonly"), 5);
-  EXPECT_FALSE(Exists(dir_ / "to-plain"));
-  EXPECT_EQ(ModeOf(dir_ / "dangling"), 0u);
+  // Erasing a link takes the link away, whatever it names, never the file
+  // it names.
+  for (const Case& c : cases) {
+    EXPECT_EQ(Os().Erase(c.path), 0) << c.what;
+    struct stat st;
+    EXPECT_NE(lstat(c.path.c_str(), &st), 0) << c.what << " is still there";
+  }
   EXPECT_EQ(ReadFile(dir_ / "plain.txt"), "plain");
   EXPECT_EQ(ReadFile(dir_ / "readonly.txt"), "read-only");
+  EXPECT_TRUE(std::filesystem::is_directory(dir_ / "sub"));
+  // The file itself is still tested.
+  EXPECT_EQ(Os().Erase(dir_ / "readonly.txt"), 5);
+  EXPECT_EQ(Os().Erase(dir_ / "sub"), 5);
 }
 
 TEST_F(PosixSystemTest, EraseIfPresentTakesNothingMissingAsDone) {
@@ -512,6 +528,62 @@ TEST(PosixSystem, TheLockFileIsPrivateAndNeverALinkOrAnotherKindOfFile) {
   ASSERT_EQ(chown((dir / "board.lck").c_str(), kOtherUser, kOtherUser), 0);
   EXPECT_EQ(TakeLockInChild(dir.path()), 5) << "another user's lock file";
   EXPECT_EQ(ModeOf(dir / "board.lck"), 0666u);
+}
+
+TEST(PosixSystem, OpenOwnFileOpensOnlyAPlainFileOfTheUsersOwnAndChangesNothing) {
+  TempDir dir;
+  WriteFile(dir / "own", "mine", 0644);
+  WriteFile(dir / "twice", "", 0600);
+  ASSERT_EQ(link((dir / "twice").c_str(), (dir / "second").c_str()), 0);
+  ASSERT_EQ(symlink((dir / "own").c_str(), (dir / "link").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  MakeDir(dir / "dir");
+  WriteFile(dir / "others", "", 0666);
+  bool root = geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(chown((dir / "others").c_str(), kOtherUser, kOtherUser), 0);
+  }
+  struct Case {
+    const char* what;
+    const char* name;
+    int code;
+  } cases[] = {
+      {"a file of ours", "own", 0},
+      {"a link to one", "link", 5},
+      {"a FIFO", "fifo", 5},
+      {"a directory", "dir", 5},
+      {"a file with two names", "twice", 5},
+      {"a missing name", "missing", 2},
+  };
+  for (const Case& c : cases) {
+    int handle = -1;
+    EXPECT_EQ(Os().OpenOwnFile(dir / c.name, &handle), c.code) << c.what;
+    if (c.code == 0) {
+      bool taken = false;
+      EXPECT_EQ(Os().TryLock(handle, &taken), 0);
+      EXPECT_TRUE(taken) << c.what;
+      EXPECT_EQ(Os().Unlock(handle), 0);
+    }
+  }
+  EXPECT_EQ(ModeOf(dir / "own"), 0644u) << "its mode was changed";
+  EXPECT_EQ(ReadFile(dir / "own"), "mine");
+  if (root) {
+    int handle = -1;
+    EXPECT_EQ(Os().OpenOwnFile(dir / "others", &handle), 5) << "another user's file";
+  }
+}
+
+TEST(PosixSystem, IsCharacterDeviceTellsDevicesFromFilesAndPipes) {
+  TempDir dir;
+  WriteFile(dir / "file", "");
+  int device = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  int file = open((dir / "file").c_str(), O_RDONLY | O_CLOEXEC);
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  EXPECT_TRUE(Os().IsCharacterDevice(device));
+  EXPECT_FALSE(Os().IsCharacterDevice(file));
+  EXPECT_FALSE(Os().IsCharacterDevice(ends[1]));
+  for (int fd : {device, file, ends[0], ends[1]}) close(fd);
 }
 
 TEST(PosixSystem, TheClockIsTheWallClockFinerThanAMillisecond) {

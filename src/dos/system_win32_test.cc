@@ -7,6 +7,7 @@
 #include <sddl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -119,13 +120,15 @@ TEST_F(Win32SystemTest, RenameReplacesAFile) {
 }
 
 TEST_F(Win32SystemTest, UniqueFilesAreNewAndCanBeErasedWhileOpen) {
-  std::string prefix = dir_ / ".Tempmsg.";
+  std::string prefix = dir_ / ".Tm";
   std::string first, second;
   int a = -1, b = -1;
   ASSERT_EQ(os.CreateUnique(prefix, &first, &a), 0);
   ASSERT_EQ(os.CreateUnique(prefix, &second, &b), 0);
   EXPECT_NE(first, second);
   EXPECT_EQ(first.rfind(prefix, 0), 0u);
+  EXPECT_EQ(first.size(), prefix.size() + kUniqueEndingLength) << first;
+  for (char c : first.substr(prefix.size())) EXPECT_TRUE(std::isalnum(c)) << first;
   ASSERT_EQ(os.Write(a, "abc", 3), 0);
   // A run that fails or is stopped removes its staging file at once.
   EXPECT_EQ(os.Erase(second), 0);
@@ -133,6 +136,44 @@ TEST_F(Win32SystemTest, UniqueFilesAreNewAndCanBeErasedWhileOpen) {
   os.Close(b);
   EXPECT_EQ(ReadFile(first), "abc");
   EXPECT_FALSE(testing_support::Exists(second));
+}
+
+// The clean-up of staging copies opens them with OpenOwnFile: it neither
+// holds up the run that made one nor takes a lock that run holds.
+TEST_F(Win32SystemTest, OpenOwnFileOpensAPlainFileAndHoldsNoOneUp) {
+  std::string live;
+  int maker = -1;
+  ASSERT_EQ(os.CreateUnique(dir_ / ".Tm", &live, &maker), 0);
+  bool taken = false;
+  ASSERT_EQ(os.TryLock(maker, &taken), 0);
+  ASSERT_TRUE(taken);
+  int looker = -1;
+  ASSERT_EQ(os.OpenOwnFile(live, &looker), 0);
+  EXPECT_EQ(os.TryLock(looker, &taken), 0);
+  EXPECT_FALSE(taken) << "the maker's lock was taken from it";
+  EXPECT_EQ(os.Write(maker, "still mine", 10), 0);
+  EXPECT_EQ(os.Unlock(looker), 0);
+  EXPECT_EQ(os.Unlock(maker), 0);
+  // Abandoned: taken, and removed while held.
+  ASSERT_EQ(os.OpenOwnFile(live, &looker), 0);
+  EXPECT_EQ(os.TryLock(looker, &taken), 0);
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(os.Erase(live), 0);
+  EXPECT_EQ(os.Unlock(looker), 0);
+  EXPECT_FALSE(testing_support::Exists(live));
+  testing_support::MakeDir(dir_ / "d");
+  EXPECT_EQ(os.OpenOwnFile(dir_ / "d", &looker), kAccessDenied);
+  EXPECT_EQ(os.OpenOwnFile(dir_ / "missing", &looker), kFileNotFound);
+}
+
+TEST_F(Win32SystemTest, TheNullDeviceIsACharacterDeviceAndADiskFileIsNot) {
+  int device = -1, file = -1;
+  ASSERT_EQ(os.Open("NUL", OpenMode::kCreate, &device), 0);
+  ASSERT_EQ(os.Open(dir_ / "f.txt", OpenMode::kCreate, &file), 0);
+  EXPECT_TRUE(os.IsCharacterDevice(device));
+  EXPECT_FALSE(os.IsCharacterDevice(file));
+  os.Close(device);
+  os.Close(file);
 }
 
 TEST_F(Win32SystemTest, IsFileIsAFileThatIsNoDirectory) {

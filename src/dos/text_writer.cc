@@ -21,7 +21,9 @@ void TextWriter::Open(OpenMode mode) {
   if (name_.empty()) {
     handle_ = kStdOut;
     is_stdout_ = true;
-    pass_through_ = Sys().IsTerminal(kStdOut);
+    // A device (a terminal, /dev/null, /dev/full, a serial line) has each
+    // write passed on, so that one that fails says so at once.
+    pass_through_ = Sys().IsTerminal(kStdOut) || Sys().IsCharacterDevice(kStdOut);
     return;
   }
   is_stdout_ = false;

@@ -1,7 +1,8 @@
 // A text file created for writing, or standard output when bound to an
 // empty name. Bytes go out unchanged. A disk file is written when the buffer
-// fills and when it is closed; standard output on a terminal is passed on at
-// the end of every write.
+// fills and when it is closed; standard output on a character device (a
+// terminal, the null device, /dev/full) is passed on at the end of every
+// write.
 #pragma once
 
 #include <cstddef>

@@ -33,12 +33,12 @@ using testing_support::WriteFile;
 constexpr size_t K = TextWriter::kBufferSize;
 
 // Counts the writes that reach the system, and keeps what goes to standard
-// output instead of writing it, with the console's terminal test answered as
-// told.
+// output instead of writing it, with the console's terminal and device tests
+// answered as told (a terminal is a device too).
 class RecordingSystem : public SystemWrapper {
  public:
-  explicit RecordingSystem(bool terminal = false)
-      : SystemWrapper(&OperatingSystem()), terminal_(terminal) {}
+  explicit RecordingSystem(bool terminal = false, bool device = false)
+      : SystemWrapper(&OperatingSystem()), terminal_(terminal), device_(device || terminal) {}
 
   int Write(int handle, const char* buffer, size_t length) override {
     ++writes;
@@ -53,6 +53,7 @@ class RecordingSystem : public SystemWrapper {
     return target()->Close(handle);
   }
   bool IsTerminal(int handle) override { return handle == kStdOut && terminal_; }
+  bool IsCharacterDevice(int handle) override { return handle == kStdOut && device_; }
 
   int writes = 0;
   std::string stdout_bytes;
@@ -60,6 +61,7 @@ class RecordingSystem : public SystemWrapper {
 
  private:
   bool terminal_;
+  bool device_;
 };
 
 std::unique_ptr<TextWriter> CreateWriter(const std::string& path) {
@@ -259,8 +261,12 @@ TEST(TextWriter, ClosingTwiceEndsTheRunWithCode103) {
   EXPECT_EQ(outcome.out, FailureOutput(103));
 }
 
-TEST(TextWriterStdout, OnATerminalEveryWriteIsPassedOn) {
-  RecordingSystem recording(/*terminal=*/true);
+// A terminal, and a device that is none (/dev/null, /dev/full, a serial
+// line): a write that fails there must fail at once.
+class TextWriterOnADevice : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TextWriterOnADevice, EveryWriteIsPassedOn) {
+  RecordingSystem recording(/*terminal=*/GetParam(), /*device=*/true);
   ScopedSystem use(&recording);
   TextWriter out;
   out.Bind("");
@@ -283,7 +289,12 @@ TEST(TextWriterStdout, OnATerminalEveryWriteIsPassedOn) {
   EXPECT_TRUE(recording.closed.empty()) << "standard output was closed";
 }
 
-TEST(TextWriterStdout, OffATerminalItIsBufferedAndClosingLeavesTheHandleOpen) {
+INSTANTIATE_TEST_SUITE_P(Stdout, TextWriterOnADevice, ::testing::Values(true, false),
+                         [](const auto& info) {
+                           return std::string(info.param ? "Terminal" : "OtherDevice");
+                         });
+
+TEST(TextWriterStdout, OffADeviceItIsBufferedAndClosingLeavesTheHandleOpen) {
   RecordingSystem recording(/*terminal=*/false);
   ScopedSystem use(&recording);
   TextWriter out;

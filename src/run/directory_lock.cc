@@ -27,7 +27,16 @@ void TakeDirectoryLock() {
   for (;;) {
     bool taken = false;
     dos::Check(sys.TryLock(lock, &taken));
-    if (taken) break;
+    // The name must still lead to the file locked. One removed while
+    // another run held it (by a sysop, a clean-up) is no lock any more:
+    // the next run makes a new one under the name, and takes that. So let
+    // go, open what the name holds now and try again.
+    if (taken && sys.IsSameFile(lock, kLockName)) break;
+    if (taken) {
+      dos::Check(sys.Unlock(lock));
+      lock = -1;
+      dos::Check(sys.OpenLock(kLockName, &lock));
+    }
     if (waited >= kLockWaitMilliseconds) {
       dos::TextWriter& out = dos::Console();
       out.WriteText("Another node held the working directory too long.");
@@ -40,6 +49,10 @@ void TakeDirectoryLock() {
     pause = std::min(pause * 2, kLongestPause);
   }
   Run.DirectoryLock = lock;
+}
+
+bool HoldsDirectoryLock() {
+  return Run.DirectoryLock >= 0 && dos::Sys().IsSameFile(Run.DirectoryLock, kLockName);
 }
 
 void ReleaseDirectoryLock() {

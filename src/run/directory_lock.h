@@ -14,8 +14,12 @@ inline constexpr uint32_t kLockWaitMilliseconds = 60 * 1000;
 
 // Takes the lock of the current directory, waiting up to
 // kLockWaitMilliseconds for another node to let it go; after that, tells
-// the caller and ends the run with code 5.
+// the caller and ends the run with code 5. The lock taken is the file the
+// name leads to when it is taken.
 void TakeDirectoryLock();
+// True while this run holds the lock and the lock's name still leads to the
+// file it locked (no one removed or replaced it meanwhile).
+bool HoldsDirectoryLock();
 
 // Lets other runs in this directory at the temporary file.
 void ReleaseDirectoryLock();

@@ -45,14 +45,18 @@ void PrepareRun() {
   Run.TagDir = settings.TagDir;
 
   // Every run in this directory writes the same temporary file: wait for
-  // any other run here to finish with it before touching it.
+  // any other run here to finish with it before touching it. A message that
+  // is the lock file itself is left alone before the lock is opened.
+  if (sys.IsSameFile(Run.MessageFile.handle(), kLockName)) dos::IoFailure(dos::kAccessDenied);
   TakeDirectoryLock();
   // The temporary file is never anyone else's, nor the message itself: a
-  // message reached through that name is left alone; whatever else has the
-  // name goes (a link by itself, never the file it names), and the file is
-  // made anew, private to the board's user until it takes the message's
-  // place.
-  if (sys.IsSameFile(Run.MessageFile.handle(), Run.TempPath)) dos::IoFailure(dos::kAccessDenied);
+  // message reached through that name, or through the lock's, is left
+  // alone; whatever else has the name goes (a link by itself, never the
+  // file it names), and the file is made anew, private to the board's user
+  // until it takes the message's place.
+  if (sys.IsSameFile(Run.MessageFile.handle(), Run.TempPath) ||
+      sys.IsSameFile(Run.MessageFile.handle(), kLockName))
+    dos::IoFailure(dos::kAccessDenied);
   dos::Check(sys.EraseIfPresent(Run.TempPath));
   Run.TempFile.CreateNew();
 

@@ -1,8 +1,31 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
+#include "dos/system.h"
+
 namespace run {
 
-// Puts the finished temporary file in the place of the message file.
+// The staging copy made beside a message on another filesystem is named
+// this plus CreateUnique's ending: hidden on POSIX, and never longer than
+// the message's own name (which holds "input.msg"), so that a message path
+// within the system's length limit leaves room for it.
+inline constexpr std::string_view kStagingPrefix = ".Tm";
+static_assert(kStagingPrefix.size() + dos::kUniqueEndingLength <=
+                  std::string_view("input.msg").size(),
+              "a staging name is no longer than the message's");
+
+// Puts the finished temporary file in the place of the message file, then
+// removes abandoned staging copies beside it.
 void ReplaceMessage();
+
+// True when `name` (without a directory) has the form of a staging copy's.
+bool IsStagingName(std::string_view name);
+
+// Removes the staging copies in `dir` (a directory as it begins a path)
+// that are the running user's own and that no run holds: left by runs that
+// were killed. Nothing else is touched, and nothing here fails.
+void RemoveAbandonedCopies(const std::string& dir);
 
 }  // namespace run

@@ -27,6 +27,10 @@ void RunProgram() {
   }
   out.WriteText("\0039Huemark \00371.0\0032 pipe colours for your board");
   out.WriteLine();
+  // Passed on before any file is opened, whatever the output is: one that
+  // cannot take it (a full device, a pipe nobody reads) ends the run here,
+  // with nothing touched, rather than after the message was replaced.
+  out.Flush();
 
   PrepareRun();
   ColouriseMessage();

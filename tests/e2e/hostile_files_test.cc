@@ -6,11 +6,13 @@
 // exactly, and whatever a link pointed at outside the board is unchanged.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -149,6 +151,14 @@ INSTANTIATE_TEST_SUITE_P(
         TempCase{"DanglingLink",
                  [](HostileFilesTest* t) { t->Link(t->outside_ / "created", kTemp); }, true},
         TempCase{"LinkToDevNull", [](HostileFilesTest* t) { t->Link("/dev/null", kTemp); }, true},
+        TempCase{"LinkToADirectory",
+                 [](HostileFilesTest* t) { t->Link(t->outside_.path(), kTemp); }, true},
+        TempCase{"LinkToAReadOnlyFile",
+                 [](HostileFilesTest* t) {
+                   testing_support::WriteFile(t->outside_ / "readonly", "keep\r\n", 0444);
+                   t->Link(t->outside_ / "readonly", kTemp);
+                 },
+                 true},
         TempCase{"Fifo", [](HostileFilesTest* t) { t->Fifo(kTemp); }, true},
         TempCase{"StaleFileOfAnEarlierRun",
                  [](HostileFilesTest* t) { t->Write(kTemp, std::string(5000, 'o'), 0666); }, true},
@@ -167,15 +177,49 @@ INSTANTIATE_TEST_SUITE_P(
                  false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(HostileFilesTest, AMessagePathThatNamesTheTemporaryFileIsLeftAlone) {
+TEST_F(HostileFilesTest, AMessagePathThatLeadsToTheTemporaryOrTheLockFileIsLeftAlone) {
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    std::string message;
+    bool lock_made;  // the lock is made before the test that stops the run
+  } cases[] = {
+      {"the temporary file", [&] { Write(kTemp, kMessage); }, "input.msg.d/../" + kTemp, true},
+      {"the lock file", [&] { Write(kLock, kMessage, 0600); }, "input.msg.d/../" + kLock, false},
+      {"a link to the lock file",
+       [&] {
+         Write(kLock, kMessage, 0600);
+         Link(kLock, "lock.input.msg");
+       },
+       "lock.input.msg", false},
+  };
   testing_support::MakeDir(Path("input.msg.d"));
-  Write(kTemp, kMessage);
-  Entries before = EntriesIn(dir_.path());
-  Outcome r = Run({"input.msg.d/../" + kTemp, "settings.txt"});
+  for (const Case& c : cases) {
+    for (const char* name : {kTemp.c_str(), kLock.c_str(), "lock.input.msg"})
+      unlink(Path(name).c_str());
+    c.make();
+    Entries before = EntriesIn(dir_.path());
+    Outcome r = Run({c.message, "settings.txt"});
+    EXPECT_TRUE(r.exited && r.status == 5) << c.what << ": " << Describe(r);
+    EXPECT_EQ(r.out, kBanner + FailureOutput(5)) << c.what;
+    if (c.lock_made) before[kLock] = OwnFile("0600", "");
+    EXPECT_EQ(EntriesIn(dir_.path()), before) << c.what;
+  }
+}
+
+// A file mounted on Tempmsg.$$$ cannot be removed: the run ends with code 5,
+// as for any Tempmsg.$$$ that is not the board's to remove.
+TEST_F(HostileFilesTest, ATemporaryFileThatIsAMountPointGivesCode5) {
+  Write(kTemp, "");
+  testing_support::WriteFile(outside_ / "mounted", "mounted\r\n", 0644);
+  if (mount((outside_ / "mounted").c_str(), Path(kTemp).c_str(), nullptr, MS_BIND, nullptr) != 0)
+    GTEST_SKIP() << "cannot bind-mount a file here: " << std::strerror(errno);
+  Outcome r = Run();
+  umount2(Path(kTemp).c_str(), MNT_DETACH);
   EXPECT_TRUE(r.exited && r.status == 5) << Describe(r);
   EXPECT_EQ(r.out, kBanner + FailureOutput(5));
-  before[kLock] = OwnFile("0600", "");
-  EXPECT_EQ(EntriesIn(dir_.path()), before);
+  EXPECT_EQ(Read("input.msg"), kMessage);
+  EXPECT_EQ(testing_support::ReadFile(outside_ / "mounted"), "mounted\r\n");
 }
 
 TEST_F(HostileFilesTest, AMessageThatIsALinkToAReadOnlyFileIsNotReplaced) {

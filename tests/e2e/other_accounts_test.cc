@@ -143,6 +143,24 @@ TEST_F(OtherAccountsTest, AnotherUsersTemporaryFileIsReplacedByOneOfTheBoardUser
   EXPECT_EQ(Listing(board_), before);
 }
 
+// A lock file of the board user's own that its owner may not open (mode
+// 0000) stops every run of an unprivileged board with code 5, touching
+// nothing; the README's remedy, chmod 600, lets the next run through.
+TEST_F(OtherAccountsTest, ALockFileItsOwnerMayNotReadEndsTheRunWith5UntilItIsMadeReadable) {
+  SetBoardDir(0755, board_user_);
+  PutBoard();
+  Put("Huemark.lck", "", 0000);
+  auto before = Listing(board_);
+  Outcome r = Huemark();
+  EXPECT_TRUE(r.exited && r.status == 5) << Describe(r);
+  EXPECT_EQ(r.out, kBanner + FailureOutput(5));
+  EXPECT_EQ(Listing(board_), before);
+  ASSERT_EQ(chmod((board_ + "/Huemark.lck").c_str(), 0600), 0);
+  r = Huemark();
+  EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+  EXPECT_EQ(Listing(board_)["input.msg"], FileOf(board_user_, "0644", kReplaced));
+}
+
 TEST_F(OtherAccountsTest, AWorkingDirectoryThatMayBeWrittenAndSearchedButNotReadWorks) {
   SetBoardDir(0755, board_user_);
   PutBoard();

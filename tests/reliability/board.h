@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -34,6 +35,16 @@ inline const std::string kTempName = "Tempmsg.$$$";
 // The lock of the working directory, left there by every run that got as
 // far as taking it: empty, and private to the board's user.
 inline const std::string kLockName = "Huemark.lck";
+
+// A staging copy, made beside a message on another filesystem while the
+// text is copied over: ".Tm" and six letters or digits, a name no longer
+// than "input.msg".
+inline bool IsStagingCopy(std::string_view name) {
+  if (name.size() != 9 || !name.starts_with(".Tm")) return false;
+  for (char c : name.substr(3))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
 
 // What is wrong with the lock file in `dir`; empty when there is none, or
 // when it is as a run leaves it.

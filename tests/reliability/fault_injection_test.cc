@@ -143,7 +143,7 @@ class Board {
     for (const auto& [dir, allowed] : allowed_) {
       for (const std::string& name : NamesIn(dir)) {
         if (allowed.count(name)) continue;
-        if (copies_allowed && dir == DirOf(message_) && name.rfind(".Tempmsg.", 0) == 0) continue;
+        if (copies_allowed && dir == DirOf(message_) && IsStagingCopy(name)) continue;
         strays += dir + "/" + name + " ";
       }
     }

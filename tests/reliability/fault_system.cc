@@ -47,6 +47,8 @@ const char* OpName(Op op) {
       return "SyncDirectory";
     case Op::kOpenLock:
       return "OpenLock";
+    case Op::kOpenOwnFile:
+      return "OpenOwnFile";
     case Op::kTryLock:
       return "TryLock";
     case Op::kUnlock:
@@ -230,6 +232,11 @@ int FaultSystem::OpenLock(const std::string& name, int* handle) {
   return AfterOpening(result, result == 0 ? *handle : -1);
 }
 
+int FaultSystem::OpenOwnFile(const std::string& path, int* handle) {
+  if (int code = Before(Op::kOpenOwnFile, -1, path)) return code;
+  return After(target()->OpenOwnFile(path, handle));
+}
+
 int FaultSystem::TryLock(int handle, bool* taken) {
   if (int code = Before(Op::kTryLock, handle)) return code;
   return After(target()->TryLock(handle, taken));
@@ -282,6 +289,8 @@ std::vector<int> PlausibleCodes(const OpRecord& record, std::string_view temp_na
       return {kPathNotFound, kTooManyOpenFiles, kAccessDenied, kDiskFull, kGeneralFailure};
     case Op::kSyncDirectory:
       return {kTooManyOpenFiles, kAccessDenied, kGeneralFailure};
+    case Op::kOpenOwnFile:
+      return {kFileNotFound, kAccessDenied, kGeneralFailure};
     case Op::kOpenLock:
       // Also a link, a FIFO or another user's file under the lock's name.
       return {kTooManyOpenFiles, kAccessDenied, kDiskFull, kWriteProtected, kGeneralFailure};

@@ -1,7 +1,7 @@
 // A System for fault injection: it numbers every operation that can fail
-// (all but IsSameFile, IsFile, IsTerminal, Sleep and the like),
-// records each one in a trace the parent process can read, and at one chosen
-// operation gives a failure code instead of doing it, ends the process on
+// (all but IsSameFile, IsFile, IsTerminal, ListDirectory, Sleep and the
+// like), records each one in a trace the parent process can read, and at
+// one chosen operation gives a failure code instead of doing it, ends the process on
 // the spot as a power cut or SIGKILL would, or sends the process a signal.
 #pragma once
 
@@ -33,6 +33,7 @@ enum class Op : uint8_t {
   kCreateUnique,
   kSyncDirectory,
   kOpenLock,
+  kOpenOwnFile,
   kTryLock,
   kUnlock,
 };
@@ -110,6 +111,7 @@ class FaultSystem : public dos::SystemWrapper {
   int CreateUnique(const std::string& prefix, std::string* path, int* handle) override;
   int SyncDirectory(const std::string& path) override;
   int OpenLock(const std::string& name, int* handle) override;
+  int OpenOwnFile(const std::string& path, int* handle) override;
   int TryLock(int handle, bool* taken) override;
   int Unlock(int handle) override;
 

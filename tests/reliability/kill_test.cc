@@ -2,14 +2,18 @@
 // SIGKILL at points spread over the whole run, and with the signals of a
 // break or a hang-up. The message file must always be the original or the
 // complete colourised text.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <iostream>
 #include <memory>
 
 #include "board.h"
+#include "fault_system.h"
 #include "support/child_run.h"
 
 namespace reliability {
@@ -66,7 +70,7 @@ class BigBoard {
       strays += LockFileProblems(dir->path());
       for (const std::string& name : NamesIn(dir->path())) {
         if (board.count(name)) continue;
-        if (copies_allowed && name.rfind(".Tempmsg.", 0) == 0) continue;
+        if (copies_allowed && IsStagingCopy(name)) continue;
         strays += name + " ";
       }
     }
@@ -175,6 +179,70 @@ TEST_P(KillTest, BreakAndHangUpEndWithStatus255AndNoFailureLine) {
     EXPECT_EQ(r.out, kCleanOut.substr(0, r.out.size())) << at;
   }
   std::cout << "break signals: " << mid_run << " of 3 arrived during the run\n";
+}
+
+// SIGKILL at chosen points of the copy beside a message on another
+// filesystem, again and again: each kill leaves its staging copy, short
+// named. The next run that replaces a message there removes them all, but
+// none that another run holds, that is another user's, or that only looks
+// like one.
+TEST(StagingCopies, CopiesLeftByKilledRunsAreRemovedByTheNextRunThere) {
+  if (SameFilesystem("/tmp", "/dev/shm"))
+    GTEST_SKIP() << "needs /tmp and /dev/shm on different filesystems";
+  Trace trace;
+  {
+    BigBoard clean(Place::kOnAnotherFilesystem);
+    FaultSystem system({}, &trace);
+    Outcome r = testing_support::RunHuemarkInChild(clean.invocation, &system);
+    ASSERT_TRUE(r.exited && r.status == 0) << Describe(r);
+  }
+  // From the making of the staging copy to its rename over the message.
+  size_t made = 0, renamed = 0;
+  for (size_t i = 0; i < trace.size(); ++i) {
+    if (trace[i].op == Op::kCreateUnique && made == 0) made = i + 1;
+    if (trace[i].op == Op::kRename && made != 0 && trace[i].result == 0) renamed = i + 1;
+  }
+  ASSERT_GT(made, 0u);
+  ASSERT_GT(renamed, made + 2);
+
+  BigBoard board(Place::kOnAnotherFilesystem);
+  const std::string dir = board.message().substr(0, board.message().rfind('/'));
+  constexpr size_t kKills = 5;
+  for (size_t i = 0; i < kKills; ++i) {
+    size_t at = made + 1 + (renamed - 2 - made) * i / (kKills - 1);
+    FaultSystem system({at, Fault::kSignal, SIGKILL}, nullptr);
+    Outcome r = testing_support::RunHuemarkInChild(board.invocation, &system);
+    EXPECT_TRUE(!r.exited && r.term_signal == SIGKILL) << "at " << at << ": " << Describe(r);
+    EXPECT_TRUE(MessageHolds(board.message()) == Holds::kOriginal) << "at " << at;
+  }
+  std::set<std::string> left;
+  for (const std::string& name : NamesIn(dir))
+    if (name != "input.msg") left.insert(name);
+  EXPECT_EQ(left.size(), kKills) << "each kill leaves its copy";
+  for (const std::string& name : left)
+    EXPECT_TRUE(IsStagingCopy(name))
+        << name << ": not a staging copy's name, or longer than input.msg";
+
+  // Copies that are not for the taking.
+  testing_support::WriteFile(dir + "/.TmHELD01", "held");
+  int held = open((dir + "/.TmHELD01").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  testing_support::WriteFile(dir + "/.TmNotACopy", "mine");
+  std::set<std::string> kept = {"input.msg", ".TmHELD01", ".TmNotACopy"};
+  if (geteuid() == 0) {
+    testing_support::WriteFile(dir + "/.TmOTHER1", "theirs");
+    ASSERT_EQ(chown((dir + "/.TmOTHER1").c_str(), 65534, 65534), 0);
+    kept.insert(".TmOTHER1");
+  }
+  Outcome r = testing_support::RunBinary(HUEMARK_BINARY, board.invocation);
+  close(held);
+  EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+  EXPECT_TRUE(MessageHolds(board.message()) == Holds::kComplete);
+  EXPECT_EQ(StrayFiles(dir, kept), "");
+  for (const std::string& name : kept)
+    EXPECT_TRUE(testing_support::Exists(dir + "/" + name)) << name << " was removed";
+  std::cout << "staging copies: " << kKills << " left by kills, all removed by the next run\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Message, KillTest,

@@ -129,6 +129,25 @@ TEST_F(OtherDriveTest, AMessageOnAnotherDriveIsReplacedWithNothingLeftBehind) {
   EXPECT_EQ(Files(), before);
 }
 
+TEST_F(OtherDriveTest, AMessageAtTheLongestPathOnAnotherDriveIsReplaced) {
+  // The copy made beside it has a name no longer than "input.msg", so a
+  // message path that fits the system's limit (259 characters) leaves room
+  // for it.
+  const size_t kLongest = MAX_PATH - 1;
+  // The drive's directory, a separator, ours, a separator, input.msg.
+  const size_t base = other_->path().size() + 2 + std::string("input.msg").size();
+  ASSERT_LT(base + 1, kLongest);
+  std::string deep(kLongest - base, 'd');
+  testing_support::MakeDir(*other_ / deep);
+  std::string message = other_->Write(deep + "/input.msg", kMessage);
+  ASSERT_EQ(message.size(), kLongest) << message;
+  Outcome r = Huemark({message, "settings.txt"});
+  EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+  EXPECT_EQ(testing_support::ReadFile(message), kReplaced);
+  EXPECT_EQ(testing_support::FilesIn(*other_ / deep),
+            (std::map<std::string, std::string>{{"input.msg", kReplaced}}));
+}
+
 TEST_F(OtherDriveTest, AReadOnlyMessageOnAnotherDriveIsLeftAlone) {
   std::string message = other_->Write("input.msg", kMessage);
   testing_support::WriteFile(message, kMessage, 0444);
