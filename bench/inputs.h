@@ -206,6 +206,22 @@ inline void WriteTaglines(const std::string& path, uint64_t size, uint64_t seed 
              [](LineMaker&, uint64_t left) { return left < 80 ? left : uint64_t{80}; });
 }
 
+// One line of words with no line break at all, as a taglines file that
+// was never split into lines (or a binary file by mistake) is.
+inline void WriteOneLine(const std::string& path, uint64_t size, uint64_t seed = 4) {
+  Output out(path);
+  LineMaker maker(seed);
+  std::string block;
+  for (uint64_t left = size; left > 0;) {
+    block.clear();
+    uint64_t length = left < (1 << 20) ? left : uint64_t{1 << 20};
+    maker.Body(block, length, false, false);
+    out.Put(block);
+    left -= length;
+  }
+  out.Finish();
+}
+
 // The board's settings: line colour 0, tagline colour 5, taglines in the
 // board's own directory.
 inline void WriteSettings(const std::string& path) {

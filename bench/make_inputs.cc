@@ -2,6 +2,7 @@
 //   huemark_make_inputs message PATH BYTES    a caller's message
 //   huemark_make_inputs dense PATH BYTES      a message dense with codes
 //   huemark_make_inputs taglines PATH BYTES   a taglines file
+//   huemark_make_inputs line PATH BYTES       a taglines file of one line
 //   huemark_make_inputs board DIR             settings.txt and chain.txt
 // BYTES takes a K, M or G suffix (powers of 1024).
 #include <cstdio>
@@ -29,6 +30,7 @@ int Usage() {
                "usage: huemark_make_inputs message PATH BYTES\n"
                "       huemark_make_inputs dense PATH BYTES\n"
                "       huemark_make_inputs taglines PATH BYTES\n"
+               "       huemark_make_inputs line PATH BYTES\n"
                "       huemark_make_inputs board DIR\n");
   return 2;
 }
@@ -52,6 +54,8 @@ int main(int argc, char** argv) {
       bench::WriteDenseMessage(argv[2], ParseSize(argv[3]));
     } else if (what == "taglines") {
       bench::WriteTaglines(argv[2], ParseSize(argv[3]));
+    } else if (what == "line") {
+      bench::WriteOneLine(argv[2], ParseSize(argv[3]));
     } else {
       return Usage();
     }

@@ -59,6 +59,10 @@ class Scratch {
     return Made("taglines-" + std::to_string(size),
                 [&](const std::string& path) { bench::WriteTaglines(path, size); });
   }
+  const std::string& OneLine(uint64_t size) {
+    return Made("one-line-" + std::to_string(size),
+                [&](const std::string& path) { bench::WriteOneLine(path, size); });
+  }
   std::string Output() const { return dir_ + "/out"; }
 
  private:
@@ -135,8 +139,9 @@ void BM_CopyColourisedInMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_CopyColourisedInMemory)->Arg(1 << 20)->Unit(benchmark::kMicrosecond);
 
-// One pick as a run makes it: open, a random start, the line, close.
-void PickTagline(benchmark::State& state, const std::string& taglines) {
+// One pick as a run makes it: open, a random start (or the last start a
+// run can make, when `farthest` is set), the line, close.
+void PickTagline(benchmark::State& state, const std::string& taglines, bool farthest = false) {
   tagline::SeedRandom(1);
   auto file = std::make_unique<dos::ByteFile>();
   file->Bind(taglines);
@@ -145,7 +150,8 @@ void PickTagline(benchmark::State& state, const std::string& taglines) {
   for (auto _ : state) {
     file->Open();
     size = file->Size();
-    dos::ShortString text = tagline::PickTaglineAt(*file, tagline::RandomStart(size));
+    int64_t start = farthest ? std::max<int64_t>(size - 3, 0) : tagline::RandomStart(size);
+    dos::ShortString text = tagline::PickTaglineAt(*file, start);
     length += text.size();
     benchmark::DoNotOptimize(text);
     file->Close();
@@ -155,7 +161,10 @@ void PickTagline(benchmark::State& state, const std::string& taglines) {
       benchmark::Counter(static_cast<double>(length) / static_cast<double>(state.iterations()));
 }
 
-// The large file is made here unless HUEMARK_BENCH_LARGE_TAGLINES names one.
+// The large file is made here unless HUEMARK_BENCH_LARGE_TAGLINES names one,
+// the file of one line (no line break at all) unless
+// HUEMARK_BENCH_ONE_LINE_TAGLINES does. On that one the pick walks back
+// from the last start to the start of the file.
 void RegisterPickBenchmarks() {
   benchmark::RegisterBenchmark("BM_PickTagline/small", [](benchmark::State& state) {
     PickTagline(state, scratch->Taglines(1 << 10));
@@ -164,6 +173,10 @@ void RegisterPickBenchmarks() {
     const char* given = getenv("HUEMARK_BENCH_LARGE_TAGLINES");
     PickTagline(state, given && *given ? std::string(given) : scratch->Taglines(256 << 20));
   })->Unit(benchmark::kNanosecond);
+  benchmark::RegisterBenchmark("BM_PickTagline/one_line_farthest", [](benchmark::State& state) {
+    const char* given = getenv("HUEMARK_BENCH_ONE_LINE_TAGLINES");
+    PickTagline(state, given && *given ? std::string(given) : scratch->OneLine(64 << 20), true);
+  })->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace

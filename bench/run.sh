@@ -40,19 +40,22 @@ echo "== making inputs in $work"
 "$make_inputs" dense "$work/dense-256m.txt" 256M &
 "$make_inputs" taglines "$work/taglines-1k.txt" 1K &
 "$make_inputs" taglines "$work/taglines-1g.txt" 1G &
+"$make_inputs" line "$work/line-1g.txt" 1G &
 wait
-# Two boards, alike but for the size of their taglines file.
-for board in small big; do
+# Three boards, alike but for their taglines file: 1 KiB, 1 GiB of lines,
+# and 1 GiB that is one line with no line break at all.
+for board in small big line; do
   mkdir "$work/$board"
   "$make_inputs" board "$work/$board"
 done
 ln "$work/taglines-1k.txt" "$work/small/Taglines.Txt"
 ln "$work/taglines-1g.txt" "$work/big/Taglines.Txt"
+ln "$work/line-1g.txt" "$work/line/Taglines.Txt"
 
 if [ "$quick" = 1 ]; then
-  big_runs=4 small_runs=60
+  big_runs=4 small_runs=60 line_runs=10
 else
-  big_runs=12 small_runs=400
+  big_runs=12 small_runs=400 line_runs=40
 fi
 
 # measure OUT RUNS NAME COMMAND [NAME COMMAND...]: hyperfine with the options
@@ -77,6 +80,11 @@ measure() {
 median_of() {
   jq -s --arg name "$2" '[.[].results[] | select(.command == $name) | .times[]] | sort |
     if length % 2 == 1 then .[length / 2 | floor] else (.[length / 2 - 1] + .[length / 2]) / 2 end' \
+    "$1.1.json" "$1.2.json"
+}
+# max_of OUT NAME: the slowest run of NAME in both rounds, seconds.
+max_of() {
+  jq -s --arg name "$2" '[.[].results[] | select(.command == $name) | .times[]] | max' \
     "$1.1.json" "$1.2.json"
 }
 minus() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.9f", a - b }'; }
@@ -147,8 +155,19 @@ pick_sh=$(median_of "$work/pick" sh)
 pick_small=$(minus "$(median_of "$work/pick" 1k)" "$pick_sh")
 pick_big=$(minus "$(median_of "$work/pick" 1g)" "$pick_sh")
 
+# --- (4l) a taglines file of one 1 GiB line ----------------------------------
+# Each run starts at a random byte and walks back to the start of the file,
+# so the runs differ: the median and the slowest are both shown.
+echo "== (4l) whole run on a 4 KiB message, a 1 GiB taglines file of one line"
+hf_options=(-N --warmup 2 --prepare "cp $work/message-4k.txt $work/line/input.msg")
+measure "$work/line" "$line_runs" \
+  line "sh -c 'cd $work/line && exec $huemark input.msg settings.txt'"
+line_median=$(median_of "$work/line" line)
+line_max=$(max_of "$work/line" line)
+
 echo "== micro-benchmarks"
-HUEMARK_BENCH_LARGE_TAGLINES=$work/taglines-1g.txt "$micro" \
+HUEMARK_BENCH_LARGE_TAGLINES=$work/taglines-1g.txt \
+  HUEMARK_BENCH_ONE_LINE_TAGLINES=$work/line-1g.txt "$micro" \
   --benchmark_out="$work/micro.json" --benchmark_out_format=json \
   --benchmark_repetitions=$([ "$quick" = 1 ] && echo 1 || echo 7) \
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
@@ -160,6 +179,7 @@ micro_field() {
 }
 pick_micro_small=$(micro_field BM_PickTagline/small real_time)
 pick_micro_big=$(micro_field BM_PickTagline/large real_time)
+pick_micro_line=$(micro_field BM_PickTagline/one_line_farthest real_time)  # in ms
 copy_micro=$(micro_field BM_CopyColourised/16777216 bytes_per_second)
 copy_memory=$(micro_field BM_CopyColourisedInMemory/1048576 bytes_per_second)
 
@@ -198,6 +218,8 @@ echo "| 3 | 4 KiB message, whole process (sh taken off) | $(ms "$small_huemark")
 echo "| 3b | 4 KiB message, no shell, cat to /dev/null | $(ms "$direct_huemark") | cat $(ms "$direct_cat") | $r3b | <= 1.5 | $(meets "$r3b" 1.5) |"
 echo "| 4 | whole run, 1 GiB vs 1 KiB taglines | $(ms "$pick_big") | $(ms "$pick_small") | $r4 | <= 1.10 | $(meets "$r4" 1.10) |"
 echo "| 4m | PickTagline micro, 1 GiB vs 1 KiB | $(printf %.0f "$pick_micro_big") ns | $(printf %.0f "$pick_micro_small") ns | $r4m | <= 1.10 | $(meets "$r4m" 1.10) |"
+echo "| 4l | whole run, 1 GiB taglines file of one line: median, slowest | $(ms "$line_median"), $(ms "$line_max") | - | - | slowest < 1000 ms | $(meets "$line_max" 0.999999) |"
+echo "| 4lm | PickTagline micro, 1 GiB line, from its farthest start | $(printf %.1f "$pick_micro_line") ms | - | - | < 1000 ms | $(meets "$pick_micro_line" 999.999) |"
 echo "| 5 | instructions per message byte, 256 MiB | $ipb_huemark | cat $ipb_cat | - | - | |"
 echo "| - | CopyColourised micro, 16 MiB message, file to file | $(gbs "$copy_micro") | - | - | - | |"
 echo "| - | CopyColourised micro, 1 MiB message, memory to nowhere | $(gbs "$copy_memory") | - | - | - | |"

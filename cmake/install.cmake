@@ -5,7 +5,10 @@
 #
 #   <prefix>/bin/huemark                          (the top-level file)
 #   <prefix>/bin/huemark-view                     (src/view, when it is there)
+#   <prefix>/bin/huemark-check                    (src/check, built with src/view)
 #   <prefix>/share/man/man1/huemark.1.gz          (plain huemark.1 without gzip)
+#   <prefix>/share/man/man1/huemark-view.1.gz     (with huemark-view)
+#   <prefix>/share/man/man1/huemark-check.1.gz    (with huemark-check)
 #   <prefix>/share/doc/huemark/README.md
 #   <prefix>/share/doc/huemark/examples/...       (the example board, example/)
 
@@ -13,14 +16,23 @@ include_guard(GLOBAL)
 
 get_filename_component(HUEMARK_TOP_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
+# The man pages: huemark(1), and those of the companion programs that are
+# built.
+set(_huemark_man_pages huemark)
+foreach(_program huemark-view huemark-check)
+  if(TARGET ${_program})
+    list(APPEND _huemark_man_pages ${_program})
+  endif()
+endforeach()
+
 if(WIN32)
   # The Windows ZIP (`cpack -G ZIP`, huemark-<version>-win64.zip) unpacks to
   # one folder, huemark\:
-  #   huemark.exe, huemark-view.exe, README.md, huemark.txt (the manual for
-  #   Windows), board-hook.bat (a board's batch file), example\ (the example
-  #   board)
-  # The two texts of doc/windows/ get CR LF line ends, as Notepad and cmd
-  # take them.
+  #   huemark.exe, huemark-view.exe, huemark-check.exe, README.md,
+  #   huemark.txt (the manual for Windows), board-hook.bat (a board's batch
+  #   file), the companions' man pages as text (huemark-view.txt,
+  #   huemark-check.txt), example\ (the example board)
+  # All the texts get CR LF line ends, as Notepad and cmd take them.
   set(HUEMARK_DOC_DIR ".")
   set(HUEMARK_EXAMPLE_DIR "example")
   set(_huemark_windows_texts)
@@ -38,34 +50,65 @@ if(WIN32)
   endforeach()
   add_custom_target(huemark_windows_texts ALL DEPENDS ${_huemark_windows_texts})
   install(FILES ${_huemark_windows_texts} DESTINATION "${HUEMARK_DOC_DIR}")
+  # huemark's own manual is the Windows one above; the companions' man pages
+  # go as text.
+  list(REMOVE_ITEM _huemark_man_pages huemark)
+  find_program(HUEMARK_GROFF groff)
+  mark_as_advanced(HUEMARK_GROFF)
+  if(HUEMARK_GROFF AND _huemark_man_pages)
+    set(_huemark_man_texts)
+    foreach(_page ${_huemark_man_pages})
+      set(_text "${PROJECT_BINARY_DIR}/doc/${_page}.txt")
+      add_custom_command(
+        OUTPUT "${_text}"
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "${PROJECT_BINARY_DIR}/doc"
+        COMMAND sh -c "\"$0\" -man -Tascii -P-cbou \"$1\" | sed 's/$/\\r/' > \"$2\""
+          "${HUEMARK_GROFF}" "${HUEMARK_TOP_DIR}/doc/${_page}.1" "${_text}"
+        DEPENDS "${HUEMARK_TOP_DIR}/doc/${_page}.1"
+        COMMENT "Writing the man page ${_page}(1) as text"
+        VERBATIM)
+      list(APPEND _huemark_man_texts "${_text}")
+    endforeach()
+    add_custom_target(huemark_man_text ALL DEPENDS ${_huemark_man_texts})
+    install(FILES ${_huemark_man_texts} DESTINATION "${HUEMARK_DOC_DIR}")
+  elseif(_huemark_man_pages)
+    message(WARNING "groff not found (Debian: groff-base): the companions' man pages are left out of the ZIP")
+  endif()
 else()
-  set(HUEMARK_MAN_DIR "share/man/man1" CACHE STRING "Where the man page goes, under the prefix")
+  set(HUEMARK_MAN_DIR "share/man/man1" CACHE STRING "Where the man pages go, under the prefix")
   set(HUEMARK_DOC_DIR "share/doc/huemark" CACHE STRING "Where README.md and the examples go, under the prefix")
   set(HUEMARK_EXAMPLE_DIR "${HUEMARK_DOC_DIR}/examples")
 
-  # The man page, compressed at build time the way Debian keeps man pages
+  # The man pages, compressed at build time the way Debian keeps man pages
   # (gzip -9n: no name or time stamp inside, so the same page gives the same
-  # bytes). Without gzip the plain page is installed; man reads either.
-  set(_huemark_man_source "${HUEMARK_TOP_DIR}/doc/huemark.1")
+  # bytes). Without gzip the plain pages are installed; man reads either.
   find_program(HUEMARK_GZIP gzip)
   mark_as_advanced(HUEMARK_GZIP)
-  if(HUEMARK_GZIP)
-    set(_huemark_man_plain "${PROJECT_BINARY_DIR}/doc/huemark.1")
-    set(_huemark_man_page "${_huemark_man_plain}.gz")
-    add_custom_command(
-      OUTPUT "${_huemark_man_page}"
-      COMMAND "${CMAKE_COMMAND}" -E make_directory "${PROJECT_BINARY_DIR}/doc"
-      COMMAND "${CMAKE_COMMAND}" -E copy "${_huemark_man_source}" "${_huemark_man_plain}"
-      COMMAND "${HUEMARK_GZIP}" -9 -n -f "${_huemark_man_plain}"
-      DEPENDS "${_huemark_man_source}"
-      COMMENT "Compressing the man page huemark(1)"
-      VERBATIM)
-    add_custom_target(huemark_man_page ALL DEPENDS "${_huemark_man_page}")
-  else()
-    message(STATUS "gzip not found: the man page is installed uncompressed")
-    set(_huemark_man_page "${_huemark_man_source}")
+  if(NOT HUEMARK_GZIP)
+    message(STATUS "gzip not found: the man pages are installed uncompressed")
   endif()
-  install(FILES "${_huemark_man_page}" DESTINATION "${HUEMARK_MAN_DIR}")
+  set(_huemark_compressed)
+  foreach(_page ${_huemark_man_pages})
+    set(_source "${HUEMARK_TOP_DIR}/doc/${_page}.1")
+    if(HUEMARK_GZIP)
+      set(_plain "${PROJECT_BINARY_DIR}/doc/${_page}.1")
+      add_custom_command(
+        OUTPUT "${_plain}.gz"
+        COMMAND "${CMAKE_COMMAND}" -E make_directory "${PROJECT_BINARY_DIR}/doc"
+        COMMAND "${CMAKE_COMMAND}" -E copy "${_source}" "${_plain}"
+        COMMAND "${HUEMARK_GZIP}" -9 -n -f "${_plain}"
+        DEPENDS "${_source}"
+        COMMENT "Compressing the man page ${_page}(1)"
+        VERBATIM)
+      list(APPEND _huemark_compressed "${_plain}.gz")
+      install(FILES "${_plain}.gz" DESTINATION "${HUEMARK_MAN_DIR}")
+    else()
+      install(FILES "${_source}" DESTINATION "${HUEMARK_MAN_DIR}")
+    endif()
+  endforeach()
+  if(_huemark_compressed)
+    add_custom_target(huemark_man_page ALL DEPENDS ${_huemark_compressed})
+  endif()
 endif()
 
 install(FILES "${HUEMARK_TOP_DIR}/README.md" DESTINATION "${HUEMARK_DOC_DIR}")
@@ -125,7 +168,8 @@ function(_huemark_write_cpack_config)
     list(APPEND description
       "\n\n"
       "The package also holds huemark-view, which shows a colourised message\n"
-      "as a caller's terminal would, or writes it as an HTML page.")
+      "as a caller's terminal would, or writes it as an HTML page, and\n"
+      "huemark-check, which checks a board's set-up before it goes live.")
   endif()
   string(CONCAT description ${description})
   set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${description}")

@@ -3,8 +3,8 @@
 // in, or the next line that is not blank when it lies on line breaks; at
 // most 255 bytes of it.
 //   byte 0: when its top four bits are all set, the file is stretched
-//           (every byte repeated) so that the picker's reading window has
-//           to move; otherwise the input is the file as it is.
+//           (every byte repeated) so that the picker's reads cross the
+//           edges of its blocks; otherwise the input is the file as it is.
 #include <cstdint>
 #include <string>
 

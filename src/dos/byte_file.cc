@@ -49,6 +49,18 @@ char ByteFile::ReadByte() {
   return window_[offset];
 }
 
+void ByteFile::ReadAt(int64_t position, char* buffer, size_t length) {
+  if (handle_ < 0) IoFailure(kFileNotOpen);
+  while (length > 0) {
+    size_t got = 0;
+    Check(Sys().ReadAt(handle_, position, buffer, length, &got));
+    if (got == 0) IoFailure(kReadPastEnd);
+    position += static_cast<int64_t>(got);
+    buffer += got;
+    length -= got;
+  }
+}
+
 void ByteFile::Load(int64_t position) {
   // Moving back from the window: end the new window at the position, so the
   // walk to the start of a line keeps finding its bytes.

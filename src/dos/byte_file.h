@@ -30,6 +30,9 @@ class ByteFile {
   // The byte at the position, advancing by one; no byte there is failure 100.
   char ReadByte();
   bool AtEnd() { return position_ >= Size(); }
+  // The `length` bytes from `position` into `buffer`, past the window and
+  // leaving the position alone; a file that ends before them is failure 100.
+  void ReadAt(int64_t position, char* buffer, size_t length);
 
  private:
   void Load(int64_t position);

@@ -124,6 +124,33 @@ TEST_F(ByteFileTest, ReadByteWhereNoByteIsEndsTheRunWithCode100) {
       ::testing::ExitedWithCode(100), "");
 }
 
+TEST_F(ByteFileTest, ReadAtGivesTheBytesThereAndLeavesThePositionAlone) {
+  auto file = OpenFile();
+  file->Seek(5);
+  EXPECT_EQ(file->ReadByte(), content_[5]);
+  struct Piece {
+    int64_t at;
+    size_t length;
+  } pieces[] = {{0, 10}, {W - 3, 7}, {size() - 5, 5}, {0, content_.size()}, {17, 0}};
+  for (const Piece& piece : pieces) {
+    std::string bytes(piece.length, '\0');
+    file->ReadAt(piece.at, bytes.data(), piece.length);
+    EXPECT_EQ(bytes, content_.substr(static_cast<size_t>(piece.at), piece.length)) << piece.at;
+  }
+  EXPECT_EQ(file->position(), 6);
+  EXPECT_EQ(file->ReadByte(), content_[6]);
+  file->Close();
+  for (int64_t at : {size() - 4, size(), size() + W}) {
+    auto outcome = RunCodeInChild([&] {
+      auto file = OpenFile();
+      char bytes[5];
+      file->ReadAt(at, bytes, sizeof bytes);
+    });
+    EXPECT_TRUE(outcome.exited && outcome.status == 100) << at << ": " << Describe(outcome);
+    EXPECT_EQ(outcome.out, FailureOutput(100)) << at;
+  }
+}
+
 TEST(ByteFile, EmptyFileHasNoByte) {
   TempDir dir;
   WriteFile(dir / "empty", "");

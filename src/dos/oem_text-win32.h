@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 namespace dos {
 
@@ -37,6 +38,18 @@ inline std::wstring WideFromOem(const std::string& oem) {
   std::wstring wide(static_cast<size_t>(size), L'\0');
   MultiByteToWideChar(CP_OEMCP, 0, oem.data(), length, wide.data(), size);
   return wide;
+}
+
+// Text in the ANSI code page (what the C runtime makes of the command
+// line) spelled in the OEM one.
+inline std::string OemFromAnsi(std::string_view ansi) {
+  if (ansi.empty()) return {};
+  int length = static_cast<int>(ansi.size());
+  int size = MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, nullptr, 0);
+  if (size <= 0) return {};
+  std::wstring wide(static_cast<size_t>(size), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, ansi.data(), length, wide.data(), size);
+  return OemFromWide(wide.data(), wide.size());
 }
 
 }  // namespace dos

@@ -8,6 +8,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#ifdef __linux__
+#include <linux/limits.h>
+#include <sys/xattr.h>
+#endif
+
 #include "dos/failure_code.h"
 #include "dos/path.h"
 #include "dos/system.h"
@@ -26,6 +31,64 @@ int Failed(const std::string& path = {}) {
 bool IsReadOnly(const struct stat& st) {
   return (st.st_mode & S_IWUSR) == 0;
 }
+
+#ifdef __linux__
+// The access list of a file beyond its mode bits, in the extended attribute
+// the system keeps it in: a version word (2), then entries of a tag, the
+// permission bits and an id, all little-endian.
+constexpr char kAccessList[] = "system.posix_acl_access";
+constexpr size_t kAccessListHeader = 4;
+constexpr size_t kAccessListEntry = 8;
+constexpr unsigned kOwningGroupEntry = 0x04;
+constexpr unsigned kOthersEntry = 0x20;
+
+unsigned TagOf(const unsigned char* entry) {
+  return entry[0] | (entry[1] << 8);
+}
+
+// Cuts the owning group's entry of an access list to the rights of others;
+// false when the list is not in the form described above.
+bool CutOwningGroupToOthers(unsigned char* list, size_t length) {
+  if (length < kAccessListHeader || (length - kAccessListHeader) % kAccessListEntry != 0 ||
+      list[0] != 2 || list[1] != 0 || list[2] != 0 || list[3] != 0)
+    return false;
+  unsigned char* group = nullptr;
+  unsigned char* others = nullptr;
+  for (size_t at = kAccessListHeader; at < length; at += kAccessListEntry) {
+    unsigned tag = TagOf(list + at);
+    if (tag == kOwningGroupEntry) group = list + at;
+    if (tag == kOthersEntry) others = list + at;
+  }
+  if (!group || !others) return false;
+  group[2] &= others[2];
+  group[3] &= others[3];
+  return true;
+}
+
+// Gives the file open as `to` the access list of the file open as `from`,
+// exactly, or none when that has none, whatever `to` was given by the
+// default list of its directory. With `group_kept` false, the owning
+// group's entry is cut as its mode bits are.
+int CopyAccessList(int from, int to, bool group_kept) {
+  static unsigned char list[XATTR_SIZE_MAX];
+  ssize_t length = fgetxattr(from, kAccessList, list, sizeof list);
+  if (length < 0) {
+    // ENOTSUP: a filesystem without access lists, so none to copy.
+    if (errno != ENODATA && errno != ENOTSUP) return Failed();
+    if (fremovexattr(to, kAccessList) != 0 && errno != ENODATA && errno != ENOTSUP) return Failed();
+    return 0;
+  }
+  if (!group_kept && !CutOwningGroupToOthers(list, static_cast<size_t>(length)))
+    return kAccessDenied;
+  if (fsetxattr(to, kAccessList, list, static_cast<size_t>(length), 0) != 0) return Failed();
+  return 0;
+}
+#else
+// No access lists beyond the mode bits here.
+int CopyAccessList(int, int, bool) {
+  return 0;
+}
+#endif
 
 class PosixSystem : public System {
  public:
@@ -134,11 +197,19 @@ class PosixSystem : public System {
     // member of it. The mode comes after, as a change of owner can clear
     // some of its bits.
     if (fchown(to, st.st_uid, st.st_gid) != 0) {
-      int kept_owner = fchown(to, static_cast<uid_t>(-1), st.st_gid);
-      (void)kept_owner;  // not a member of the group either: ours stays
+      int kept_group = fchown(to, static_cast<uid_t>(-1), st.st_gid);
+      (void)kept_group;  // not a member of the group either: ours stays
     }
-    if (fchmod(to, st.st_mode & 0777) != 0) return Failed();
-    return 0;
+    struct stat now;
+    if (fstat(to, &now) != 0) return Failed();
+    bool group_kept = now.st_gid == st.st_gid;
+    // A group that is not the message's gets no more than anyone else: the
+    // group bits are cut to those of others. Set-user-ID, set-group-ID and
+    // sticky bits are never given.
+    mode_t mode = st.st_mode & 0777;
+    if (!group_kept) mode &= ~(070 & ~((mode & 07) << 3));
+    if (fchmod(to, mode) != 0) return Failed();
+    return CopyAccessList(from, to, group_kept);
   }
 
   int Erase(const std::string& path) override {
@@ -272,6 +343,30 @@ class PosixSystem : public System {
   bool IsFile(const std::string& path) override {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  }
+
+  NameFacts Inspect(const std::string& path) override {
+    NameFacts facts;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return facts;
+    facts.exists = true;
+    facts.link = S_ISLNK(st.st_mode);
+    std::string dir = DirectoryOf(path);
+    struct stat parent;
+    facts.removable = access(dir.c_str(), W_OK | X_OK) == 0;
+    if (facts.removable && stat(dir.c_str(), &parent) == 0 && (parent.st_mode & S_ISVTX) != 0)
+      facts.removable = geteuid() == 0 || st.st_uid == geteuid() || parent.st_uid == geteuid();
+    if (facts.link && stat(path.c_str(), &st) != 0) return facts;
+    facts.directory = S_ISDIR(st.st_mode);
+    facts.regular = S_ISREG(st.st_mode);
+    facts.other_names = facts.regular && st.st_nlink > 1;
+    facts.mine = st.st_uid == geteuid();
+    facts.read_only = IsReadOnly(st);
+    facts.others_may_write = (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    facts.sticky = (st.st_mode & S_ISVTX) != 0;
+    facts.writable = access(path.c_str(), facts.directory ? W_OK | X_OK : W_OK) == 0;
+    facts.readable = access(path.c_str(), R_OK) == 0;
+    return facts;
   }
 
   int ListDirectory(const std::string& dir, std::vector<std::string>* names) override {

@@ -686,6 +686,22 @@ class Win32System : public System {
     return attributes != INVALID_FILE_ATTRIBUTES && !IsDirectory(attributes);
   }
 
+  NameFacts Inspect(const std::string& path) override {
+    NameFacts facts;
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return facts;
+    facts.exists = true;
+    facts.link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    facts.directory = IsDirectory(attributes);
+    facts.regular = !facts.directory && (attributes & FILE_ATTRIBUTE_DEVICE) == 0;
+    facts.read_only = IsReadOnly(attributes);
+    // A directory's read-only attribute does not keep files from being
+    // made in it; what the account may do there is its access list's
+    // business, which this does not read.
+    facts.writable = facts.directory || !facts.read_only;
+    return facts;
+  }
+
   int ListDirectory(const std::string& dir, std::vector<std::string>* names) override {
     names->clear();
     WIN32_FIND_DATAA found;

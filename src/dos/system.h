@@ -34,6 +34,32 @@ enum class OpenMode {
   kCreateNew,
 };
 
+// What a name in the file system is, as far as a check of the board needs
+// to know; nothing is opened. `link` is about the name itself, the rest
+// about what it leads to.
+struct NameFacts {
+  bool exists = false;       // the name itself is there (a dangling link too)
+  bool link = false;         // a symbolic link (or, on Windows, a reparse point)
+  bool directory = false;    // leads to a directory
+  bool regular = false;      // leads to an ordinary disk file
+  bool other_names = false;  // a file with more than one name (a hard link)
+  bool mine = true;          // owned by the running user (not known on Windows: true)
+  bool read_only = false;    // owner-write bit clear, or the read-only attribute
+  // A directory that others may write: group or others write bit (POSIX
+  // only), and whether its sticky bit keeps them off the owner's files.
+  bool others_may_write = false;
+  bool sticky = false;
+  // The running user may create and remove names in it (a directory) or
+  // write it (a file); on Windows the read-only attribute alone decides.
+  bool writable = false;
+  // The running user may read it (on Windows: true).
+  bool readable = true;
+  // The running user may remove the name itself from its directory: the
+  // directory is writable and, if sticky, the name or the directory is the
+  // user's (or the user is root). Not known on Windows: true.
+  bool removable = true;
+};
+
 class System {
  public:
   virtual ~System() = default;
@@ -57,10 +83,14 @@ class System {
   // leads to the very file open as `handle` (on POSIX the same device and
   // inode); false when it leads elsewhere or nowhere.
   virtual bool IsSameFile(int handle, const std::string& path) = 0;
-  // Gives the file open as `to` the permission bits of the file open as
-  // `from` (read, write and execute for owner, group and others), and its
-  // owner and group as far as the running user may set them; not being
-  // allowed to set the owner or group is no failure.
+  // Gives the file open as `to` exactly the access of the file open as
+  // `from`: its permission bits (read, write and execute for owner, group
+  // and others; never set-user-ID, set-group-ID or sticky), its access
+  // list beyond them, or none when it has none (whatever `to` was given by
+  // its directory), and its owner and group as far as the running user may
+  // set them. Not being allowed to set the owner or group is no failure;
+  // the group that `to` keeps then gets no more than others: its bits, and
+  // the owning group's entry of an access list, are cut to those of others.
   virtual int CopyAccess(int from, int to) = 0;
 
   // Removes the directory entry `path`. A link is removed by itself,
@@ -113,6 +143,8 @@ class System {
 
   // True when the name exists and is not a directory.
   virtual bool IsFile(const std::string& path) = 0;
+  // What `path` is; a name that is not there gives facts with exists false.
+  virtual NameFacts Inspect(const std::string& path) = 0;
   // The names in a directory (not "." and ".."), in no particular order.
   // `dir` is the directory as it begins a path: "" for the current
   // directory, else ending in its separator ("a/b/", "/") or, on Windows,
@@ -188,6 +220,7 @@ class SystemWrapper : public System {
   int Unlock(int handle) override { return target_->Unlock(handle); }
   void Sleep(uint32_t milliseconds) override { target_->Sleep(milliseconds); }
   bool IsFile(const std::string& path) override { return target_->IsFile(path); }
+  NameFacts Inspect(const std::string& path) override { return target_->Inspect(path); }
   int ListDirectory(const std::string& dir, std::vector<std::string>* names) override {
     return target_->ListDirectory(dir, names);
   }

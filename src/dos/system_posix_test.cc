@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dos/system.h"
+#include "support/access_list.h"
 #include "support/child_run.h"
 #include "support/scoped_chdir.h"
 #include "support/temp_dir.h"
@@ -405,6 +406,69 @@ TEST_F(PosixSystemTest, CopyAccessGivesTheModeAndWhereAllowedTheOwner) {
   EXPECT_EQ(st.st_uid, root ? kOtherUser : geteuid());
   if (root) {
     EXPECT_EQ(st.st_gid, kOtherUser);
+  }
+}
+
+TEST_F(PosixSystemTest, CopyAccessNeverGivesSetIdOrStickyBits) {
+  for (mode_t mode : {mode_t{04755}, mode_t{02750}, mode_t{01777}, mode_t{06644}}) {
+    std::string from_path = dir_ / "special";
+    std::string to_path = dir_ / "special-copy";
+    WriteFile(from_path, "m", 0600);
+    ASSERT_EQ(chmod(from_path.c_str(), mode), 0);
+    ASSERT_EQ(ModeOf(from_path), mode);
+    int from = -1, to = -1;
+    ASSERT_EQ(Os().Open(from_path, OpenMode::kRead, &from), 0);
+    ASSERT_EQ(Os().Open(to_path, OpenMode::kCreateNew, &to), 0);
+    EXPECT_EQ(Os().CopyAccess(from, to), 0);
+    Os().Close(from);
+    Os().Close(to);
+    EXPECT_EQ(ModeOf(to_path), mode & 0777) << std::oct << mode;
+    unlink(from_path.c_str());
+    unlink(to_path.c_str());
+  }
+}
+
+TEST_F(PosixSystemTest, CopyAccessGivesTheAccessListExactlyOrNoneWhateverTheDirectoryDefaults) {
+  using testing_support::AccessListBytes;
+  using testing_support::AccessListText;
+  using testing_support::SetAccessList;
+  if (std::string why = testing_support::NoAccessListsIn(dir_.path()); !why.empty())
+    GTEST_SKIP() << why;
+  // The new file is made where a default list would give it an account's
+  // rights and the owning group's full ones.
+  MakeDir(dir_ / "defaults");
+  ASSERT_TRUE(SetAccessList({"-d", "-m", "u:65533:rwx,g::rwx,m::rwx,o::rx"}, dir_ / "defaults"));
+  struct Case {
+    const char* what;
+    mode_t mode;
+    std::string list;  // for setfacl -m; empty: none
+  } cases[] = {
+      {"no list", 0640, ""},
+      {"no list, nothing for others", 0600, ""},
+      {"a named user, a mask wider than the owning group", 0640, "u:65533:rw,g::r,m::rw"},
+      {"a named group, nothing for the owning group", 0604, "g:65533:r,g::-"},
+      {"named entries cut by a narrow mask", 0644, "u:65532:rwx,g:65531:rw,m::r"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string from_path = dir_ / ("from" + std::to_string(n));
+    std::string to_path = dir_ / ("defaults/to" + std::to_string(n++));
+    WriteFile(from_path, "m", c.mode);
+    if (!c.list.empty()) {
+      ASSERT_TRUE(SetAccessList({"-m", c.list}, from_path));
+    }
+    ASSERT_EQ(AccessListBytes(from_path).empty(), c.list.empty());
+    int from = -1, to = -1;
+    ASSERT_EQ(Os().Open(from_path, OpenMode::kRead, &from), 0);
+    ASSERT_EQ(Os().Open(to_path, OpenMode::kCreateNew, &to), 0);
+    ASSERT_FALSE(AccessListBytes(to_path).empty()) << "the directory's default gave it none";
+    EXPECT_EQ(Os().CopyAccess(from, to), 0);
+    Os().Close(from);
+    Os().Close(to);
+    EXPECT_EQ(AccessListBytes(to_path), AccessListBytes(from_path));
+    EXPECT_EQ(AccessListText(to_path), AccessListText(from_path));
+    EXPECT_EQ(ModeOf(to_path), ModeOf(from_path));  // with a list, its group bits are the mask
   }
 }
 

@@ -3,6 +3,7 @@
 // chance follows its length plus the line-break bytes in front of it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -12,7 +13,18 @@
 
 namespace tagline {
 
-// The tagline picked when the jump lands on `start`, for an open file.
+// The pick reads the file in blocks, each inside an aligned piece of the
+// file of its own length: first the kFirstBlockSize bytes around the start,
+// which hold a tagline of the usual length, then, in whichever direction it
+// goes on, blocks of twice the length of the one before, up to kBlockSize.
+// So a line of any length is walked over at the speed of the disk, and a
+// short one costs one small read.
+inline constexpr size_t kFirstBlockSize = 512;
+inline constexpr size_t kBlockSize = 64 * 1024;
+
+// The tagline picked when the jump lands on `start` (below the file's size),
+// for an open file. Beyond the first block it reads no further forward than
+// the tagline's 255th byte.
 dos::ShortString PickTaglineAt(dos::ByteFile& file, int64_t start);
 
 // The start position for a random pick from a file of `size` bytes: the last

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <map>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "dos/system.h"
+#include "support/child_run.h"
+#include "support/reference_tagline.h"
 #include "support/scoped_system.h"
 #include "support/temp_dir.h"
 #include "tagline/random.h"
@@ -105,22 +108,6 @@ TEST_F(PickTest, ALongLineKeepsItsFirst255Bytes) {
   EXPECT_EQ(PickAt(content, 307), "next");  // the CR of the long line
 }
 
-// The pick from the description of the walk, on the bytes in memory.
-std::string ModelPick(const std::string& f, int64_t p) {
-  auto brk = [&](int64_t i) {
-    return f[static_cast<size_t>(i)] == '\r' || f[static_cast<size_t>(i)] == '\n';
-  };
-  int64_t size = static_cast<int64_t>(f.size());
-  for (;;) {
-    if (brk(p) || p == 0) break;
-    if (--p == 0) break;
-  }
-  while (p < size && brk(p)) ++p;
-  std::string text;
-  while (p < size && !brk(p) && text.size() < 255) text += f[static_cast<size_t>(p++)];
-  return text;
-}
-
 TEST_F(PickTest, PicksAcrossReadWindowsMatchTheWalk) {
   // Lines of many lengths, some longer than a read window, so that walks
   // back and forward cross window edges in every way.
@@ -135,8 +122,187 @@ TEST_F(PickTest, PicksAcrossReadWindowsMatchTheWalk) {
   file.Bind(dir_ / "Taglines.Txt");
   file.Open();
   for (int64_t start = 0; start < static_cast<int64_t>(content.size()) - 2; start += 13)
-    ASSERT_EQ(PickTaglineAt(file, start).str(), ModelPick(content, start)) << start;
+    ASSERT_EQ(PickTaglineAt(file, start).str(), reference::PickedTagline(content, start)) << start;
   file.Close();
+}
+
+// A file of lines of every kind of length (none, short, longer than a
+// tagline, longer than the largest block), with line breaks put on both
+// sides of block edges: a lone CR or LF just before, at and just after an
+// edge, a CR LF split by an edge, and runs of line breaks longer than a
+// block.
+std::string RandomTaglines(std::mt19937_64& random, size_t size) {
+  auto below = [&](size_t n) { return static_cast<size_t>(random() % n); };
+  std::string file;
+  while (file.size() < size) {
+    size_t length;
+    switch (below(8)) {
+      case 0:
+        length = 0;
+        break;
+      case 1:
+        length = 256 + below(2 * kFirstBlockSize);
+        break;
+      case 2:
+        length = below(8) == 0 ? kBlockSize + below(2 * kBlockSize) : below(3000);
+        break;
+      default:
+        length = below(90);
+        break;
+    }
+    for (size_t i = 0; i < length; ++i) {
+      char byte = static_cast<char>(random());
+      file += byte == '\r' || byte == '\n' ? 'x' : byte;
+    }
+    const char* breaks[] = {"\r\n", "\n", "\r", "\r\n\r\n", "\n\r"};
+    file += breaks[below(5)];
+  }
+  file.resize(size);
+  for (size_t edge = kFirstBlockSize; edge + 2 < file.size(); edge += kFirstBlockSize) {
+    bool big_edge = edge % kBlockSize == 0;
+    switch (below(big_edge ? 6 : 12)) {
+      case 0:
+        file[edge - 1] = '\r', file[edge] = '\n';
+        break;  // CR LF split by the edge
+      case 1:
+        file[edge - 1] = '\n';
+        break;
+      case 2:
+        file[edge] = '\r';
+        break;
+      case 3:
+        file[edge + 1] = '\n';
+        break;
+      case 4:  // a run of line breaks over the edge
+        for (size_t i = edge - std::min(edge, below(3 * kFirstBlockSize));
+             i < std::min(file.size(), edge + below(3 * kFirstBlockSize)); ++i)
+          file[i] = i % 2 ? '\n' : '\r';
+        break;
+      default:
+        break;
+    }
+  }
+  return file;
+}
+
+TEST_F(PickTest, PicksOnRandomFilesMatchTheWalkByteForByte) {
+  // Every start beside a block edge, position 0, the last bytes and random
+  // starts, on files shorter than a block, a few blocks long, and longer
+  // than the largest block several times over.
+  std::mt19937_64 random(20261220);
+  const dos::ShortString colour("\0035");
+  size_t sizes[] = {1,
+                    2,
+                    3,
+                    7,
+                    100,
+                    kFirstBlockSize - 1,
+                    kFirstBlockSize,
+                    kFirstBlockSize + 1,
+                    3000,
+                    9000,
+                    5 * kBlockSize + 777,
+                    4 * kBlockSize};
+  for (size_t round = 0; round < 3; ++round) {
+    for (size_t size : sizes) {
+      std::string content = RandomTaglines(random, size);
+      testing_support::WriteFile(dir_ / "Taglines.Txt", content);
+      dos::ByteFile file;
+      file.Bind(dir_ / "Taglines.Txt");
+      file.Open();
+      std::vector<size_t> starts = {0, size - 1, size > 1 ? size - 2 : 0};
+      for (size_t edge = kFirstBlockSize; edge < size + 2; edge += kFirstBlockSize)
+        for (size_t start = edge - 2; start <= edge + 1; ++start)
+          if (start < size) starts.push_back(start);
+      for (int i = 0; i < 100; ++i) starts.push_back(static_cast<size_t>(random() % size));
+      for (size_t start : starts) {
+        std::string expected = reference::PickedTagline(content, start);
+        dos::ShortString picked = PickTaglineAt(file, static_cast<int64_t>(start));
+        ASSERT_EQ(picked.str(), expected) << "size " << size << ", start " << start;
+        ASSERT_EQ(FramedTagline(colour, picked).str() + "\r\n",
+                  reference::FramedTagline(colour.view(), expected))
+            << "size " << size << ", start " << start;
+      }
+      file.Close();
+    }
+  }
+}
+
+// Counts what the pick reads: the reads, their bytes, and how far into
+// the file they reach.
+class CountingReads : public dos::SystemWrapper {
+ public:
+  CountingReads() : SystemWrapper(&dos::OperatingSystem()) {}
+  int ReadAt(int handle, int64_t offset, char* buffer, size_t length, size_t* got) override {
+    int code = target()->ReadAt(handle, offset, buffer, length, got);
+    ++reads;
+    bytes += static_cast<int64_t>(*got);
+    furthest = std::max(furthest, offset + static_cast<int64_t>(*got));
+    return code;
+  }
+  int reads = 0;
+  int64_t bytes = 0;
+  int64_t furthest = 0;
+};
+
+TEST_F(PickTest, ALongLineOrRunOfLineBreaksIsCrossedInBlocksAndNothingIsReadPastTheTagline) {
+  const int64_t kLong = 8 << 20;
+  const int64_t kBlocks = kLong / static_cast<int64_t>(kBlockSize);
+  const int64_t kFirst = static_cast<int64_t>(kFirstBlockSize);
+  std::string line(static_cast<size_t>(kLong), 'x');
+  for (size_t i = 0; i < line.size(); i += 97) line[i] = static_cast<char>('a' + i % 26);
+  std::string breaks;
+  for (int64_t i = 0; i < kLong / 2; ++i) breaks += "\r\n";
+  struct Case {
+    const char* what;
+    std::string content;
+    int64_t start;
+    std::string picked;
+    int max_reads;
+    int64_t max_furthest;  // how far into the file the reads may reach
+  } cases[] = {
+      {"one long line, from its end", line, kLong - 1, line.substr(0, 255), kBlocks + 10, kLong},
+      {"one long line, from its start", line, 0, line.substr(0, 255), 1, kFirst},
+      {"one long line, from its middle", line, kLong / 2, line.substr(0, 255), kBlocks / 2 + 10,
+       kLong / 2 + kFirst},
+      {"a long line after a short one", "short\r\n" + line + "\r\n", kLong / 2, line.substr(0, 255),
+       kBlocks / 2 + 10, kLong / 2 + kFirst},
+      {"a long run of line breaks, then a tagline", breaks + "tag\r\n", 0, "tag", kBlocks + 10,
+       kLong + kFirst},
+      {"a long line at the end, from its last byte", "a\r\n" + line, kLong + 2, line.substr(0, 255),
+       kBlocks + 10, kLong + 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::WriteFile(dir_ / "Taglines.Txt", c.content);
+    ASSERT_EQ(reference::PickedTagline(c.content, static_cast<size_t>(c.start)), c.picked);
+    CountingReads counting;
+    testing_support::ScopedSystem use(&counting);
+    dos::ByteFile file;
+    file.Bind(dir_ / "Taglines.Txt");
+    file.Open();
+    EXPECT_EQ(PickTaglineAt(file, c.start).str(), c.picked);
+    file.Close();
+    EXPECT_LE(counting.reads, c.max_reads);
+    EXPECT_LE(counting.furthest, c.max_furthest);
+    // Each byte is read once at most, but for the short way forward from
+    // the line break the walk back found.
+    EXPECT_LE(counting.bytes, c.max_furthest + kFirst);
+  }
+}
+
+TEST_F(PickTest, AStartPastTheEndEndsTheRunWithCode100) {
+  testing_support::WriteFile(dir_ / "Taglines.Txt", "ab\r\n");
+  std::string path = dir_ / "Taglines.Txt";
+  EXPECT_EXIT(
+      {
+        testing_support::QuietStdout();
+        dos::ByteFile file;
+        file.Bind(path);
+        file.Open();
+        PickTaglineAt(file, 4);
+      },
+      ::testing::ExitedWithCode(100), "");
 }
 
 TEST_F(PickTest, LinesAreChosenByLengthPlusTheLineBreaksInFrontOfThem) {

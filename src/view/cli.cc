@@ -3,6 +3,24 @@
 #include "view/palette.h"
 
 namespace view {
+namespace {
+
+constexpr int kMostColumns = 10000;
+
+// A number of columns, 0 to kMostColumns, in decimal digits only.
+bool ParseColumns(std::string_view text, int& columns) {
+  if (text.empty() || text.size() > 5) return false;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value > kMostColumns) return false;
+  columns = value;
+  return true;
+}
+
+}  // namespace
 
 ParsedArgs ParseArgs(const std::vector<std::string_view>& args) {
   Options options;
@@ -21,6 +39,21 @@ ParsedArgs ParseArgs(const std::vector<std::string_view>& args) {
       options_done = true;
     } else if (arg == "--html") {
       options.html = true;
+    } else if (arg == "--plain") {
+      options.plain = true;
+    } else if (arg == "--version") {
+      options.version = true;
+    } else if (arg == "--columns" || arg.starts_with("--columns=")) {
+      std::string_view value;
+      if (arg == "--columns") {
+        if (i + 1 >= args.size()) return error("--columns needs a number");
+        value = args[++i];
+      } else {
+        value = arg.substr(10);
+      }
+      if (!ParseColumns(value, options.columns))
+        return error("--columns needs a number from 0 to " + std::to_string(kMostColumns) +
+                     ", not \"" + std::string(value) + "\"");
     } else if (arg == "--help" || arg == "-h") {
       options.help = true;
     } else if (arg == "--palette") {
@@ -34,11 +67,13 @@ ParsedArgs ParseArgs(const std::vector<std::string_view>& args) {
       return error("unknown option: " + std::string(arg));
     }
   }
+  if (options.html && options.plain) return error("--html and --plain exclude each other");
   return ParsedArgs{options, {}};
 }
 
 std::string UsageLine() {
-  return "usage: huemark-view [--palette FILE] [--html] [MESSAGEFILE | -]";
+  return "usage: huemark-view [--palette FILE] [--html | --plain] [--columns N]\n"
+         "                    [MESSAGEFILE | -]";
 }
 
 std::string HelpText() {
@@ -54,7 +89,11 @@ std::string HelpText() {
       "                  D a digit and PARAMS SGR parameters such as 0;44;33;\n"
       "                  blank lines and lines starting with # are ignored\n"
       "  --html          write an HTML page of the message instead\n"
+      "  --plain         write the text alone, with no colour (for mail or a log)\n"
+      "  --columns N     wrap lines as a terminal N columns wide does (default 80;\n"
+      "                  0 does not wrap)\n"
       "  --help          show this text\n"
+      "  --version       show the version\n"
       "\n"
       "Default palette:\n";
   const Palette& palette = DefaultPalette();
@@ -66,9 +105,16 @@ std::string HelpText() {
   }
   text +=
       "\n"
+      "\n"
+      "The digits are the host colours of the board's settings lines 1 and 2.\n"
+      "\n"
       "Exit status: 0 on success, 2 for a bad command line, palette or missing file,\n"
       "1 when the output could not be written.\n";
   return text;
+}
+
+std::string VersionText() {
+  return std::string("huemark-view ") + HUEMARK_VERSION + "\n";
 }
 
 }  // namespace view

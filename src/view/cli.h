@@ -11,7 +11,10 @@ namespace view {
 struct Options {
   std::optional<std::string> palette_path;
   bool html = false;
+  bool plain = false;  // the text without colour
   bool help = false;
+  bool version = false;
+  int columns = 80;                // where lines wrap; 0 never
   std::string message_path = "-";  // "-" is standard input
 };
 
@@ -23,10 +26,13 @@ struct ParsedArgs {
 // `args` excludes the program name.
 ParsedArgs ParseArgs(const std::vector<std::string_view>& args);
 
-// One line: how to call the program.
+// How to call the program, without a final line end.
 std::string UsageLine();
 
 // The full --help text, including the default palette.
 std::string HelpText();
+
+// The --version line, with its LF.
+std::string VersionText();
 
 }  // namespace view

@@ -58,6 +58,12 @@ TEST(CliTest, RejectsBadCommandLines) {
       {{"--palette="}, "needs a file"},
       {{"a.msg", "b.msg"}, "more than one"},
       {{"-", "b.msg"}, "more than one"},
+      {{"--columns"}, "--columns needs a number"},
+      {{"--columns", "-1"}, "from 0 to 10000, not \"-1\""},
+      {{"--columns=80x"}, "not \"80x\""},
+      {{"--columns="}, "not \"\""},
+      {{"--columns", "10001"}, "not \"10001\""},
+      {{"--html", "--plain"}, "exclude each other"},
   };
   for (const BadArgsCase& c : cases) {
     SCOPED_TRACE(c.error_part);
@@ -67,10 +73,36 @@ TEST(CliTest, RejectsBadCommandLines) {
   }
 }
 
+TEST(CliTest, ColumnsPlainAndVersion) {
+  struct Case {
+    std::vector<std::string_view> args;
+    int columns;
+    bool plain;
+    bool version;
+  };
+  const Case cases[] = {
+      {{}, 80, false, false},
+      {{"--columns", "40", "m.msg"}, 40, false, false},
+      {{"--columns=0"}, 0, false, false},
+      {{"--columns", "10000"}, 10000, false, false},
+      {{"--plain", "--columns=132"}, 132, true, false},
+      {{"--version"}, 80, false, true},
+  };
+  for (const Case& c : cases) {
+    ParsedArgs parsed = ParseArgs(c.args);
+    ASSERT_TRUE(parsed.options.has_value()) << parsed.error;
+    EXPECT_EQ(parsed.options->columns, c.columns);
+    EXPECT_EQ(parsed.options->plain, c.plain);
+    EXPECT_EQ(parsed.options->version, c.version);
+  }
+  EXPECT_EQ(VersionText(), std::string("huemark-view ") + HUEMARK_VERSION + "\n");
+}
+
 TEST(CliTest, HelpListsOptionsAndDefaultPalette) {
   std::string help = HelpText();
   EXPECT_TRUE(help.starts_with(UsageLine()));
-  for (const char* option : {"--palette", "--html", "--help"}) {
+  for (const char* option :
+       {"--palette", "--html", "--plain", "--columns", "--help", "--version"}) {
     EXPECT_NE(help.find(option), std::string::npos) << option;
   }
   const Palette& palette = DefaultPalette();

@@ -74,5 +74,56 @@ TEST(RenderAnsiTest, Bytes) {
   }
 }
 
+// Where an N-column terminal puts its line breaks: a character that would
+// go past the last column starts the next line; LF and CR go back to the
+// first column, a tab to the next multiple of 8, escapes take no room.
+TEST(RenderAnsiTest, WrapsAsATerminalOfThatWidth) {
+  struct Case {
+    const char* name;
+    std::string message;
+    int columns;
+    std::string expected_plain;
+  };
+  const Case cases[] = {
+      {"exactly the width: no break", "abcd\r\nef", 4, "abcd\nef\n"},
+      {"one more: a break", "abcde", 4, "abcd\ne\n"},
+      {"twice the width and one", "abcdefghi", 4, "abcd\nefgh\ni\n"},
+      {"no wrapping at 0", "abcdefghi", 0, "abcdefghi\n"},
+      {"escapes and colour codes take no room",
+       "ab\x1b[0;1;33mcd\x03"
+       "5e",
+       4, "abcd\ne\n"},
+      {"a tab to the next multiple of 8", "\tabcdefghi", 10, "\tab\ncdefghi\n"},
+      {"a tab at the last column goes no further", "abcdefgh\tij", 10, "abcdefgh\ti\nj\n"},
+      {"CP437 bytes take one column each", "\xDB\xDB\xDB", 2,
+       "\xE2\x96\x88\xE2\x96\x88\n\xE2\x96\x88\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string plain = RenderPlain(c.message, c.columns);
+    EXPECT_EQ(plain, c.expected_plain);
+    std::string ansi = RenderAnsi(c.message, DefaultPalette(), c.columns);
+    size_t breaks = 0;
+    for (char ch : ansi) breaks += ch == '\n';
+    size_t plain_breaks = 0;
+    for (char ch : c.expected_plain) plain_breaks += ch == '\n';
+    EXPECT_EQ(breaks, plain_breaks) << ansi;
+  }
+}
+
+TEST(RenderAnsiTest, ACrAloneGoesBackToTheFirstColumn) {
+  EXPECT_EQ(RenderAnsi("abc\rdefg", DefaultPalette(), 4), "abc\rdefg\x1b[0m\n");
+  EXPECT_EQ(RenderAnsi("abc\rdefgh", DefaultPalette(), 4), "abc\rdefg\nh\x1b[0m\n");
+}
+
+TEST(RenderAnsiTest, PlainLeavesOutColourAndControls) {
+  EXPECT_EQ(RenderPlain(testing_support::kFixture), "Hi you\n[ok]\n<[A tagline]>\n");
+  EXPECT_EQ(RenderPlain(std::string("a\0b\x07"
+                                    "c\x1b[1md\x82\x7f\r\n",
+                                    14)),
+            "abcd\xC3\xA9\n");
+  EXPECT_EQ(RenderPlain(""), "");
+}
+
 }  // namespace
 }  // namespace view

@@ -3,6 +3,7 @@
 #include "view/cp437.h"
 #include "view/message_scan.h"
 #include "view/sgr_model.h"
+#include "view/wrap.h"
 
 namespace view {
 namespace {
@@ -71,8 +72,9 @@ void AppendHtmlEscaped(std::string& out, std::string_view text) {
   }
 }
 
-std::string RenderHtmlBody(std::string_view message, const Palette& palette) {
+std::string RenderHtmlBody(std::string_view message, const Palette& palette, int columns) {
   std::string out;
+  Wrap wrap(columns);
   SpanWriter spans(out);
   SgrModel model;
   MessageScanner scanner(message);
@@ -84,6 +86,9 @@ std::string RenderHtmlBody(std::string_view message, const Palette& palette) {
         text.clear();
         for (char c : token.raw) {
           unsigned char byte = static_cast<unsigned char>(c);
+          // What the page leaves out moves no cursor there.
+          bool shown = byte >= 0x80 || (byte >= 0x20 && byte != 0x7F) || c == '\n' || c == '\t';
+          if (shown && wrap.BreakBefore(byte)) text += '\n';
           if (byte >= 0x80) {
             AppendCp437AsUtf8(text, byte);
           } else if (byte >= 0x20 && byte != 0x7F) {
@@ -109,8 +114,8 @@ std::string RenderHtmlBody(std::string_view message, const Palette& palette) {
   return out;
 }
 
-std::string RenderHtmlPage(std::string_view message, const Palette& palette,
-                           std::string_view title) {
+std::string RenderHtmlPage(std::string_view message, const Palette& palette, std::string_view title,
+                           int columns) {
   std::string page =
       "<!DOCTYPE html>\n"
       "<html lang=\"en\">\n"
@@ -130,7 +135,7 @@ std::string RenderHtmlPage(std::string_view message, const Palette& palette,
       "</style>\n"
       "</head>\n"
       "<body><pre>";
-  page += RenderHtmlBody(message, palette);
+  page += RenderHtmlBody(message, palette, columns);
   page += "</pre></body>\n</html>\n";
   return page;
 }

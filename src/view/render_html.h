@@ -15,12 +15,13 @@ void AppendHtmlEscaped(std::string& out, std::string_view text);
 // Just the spans, for embedding in a <pre>. SGR sequences and host colour
 // codes drive an SgrModel; other escape sequences are skipped. Line ends are
 // LF; bytes >= 128 are UTF-8 of their CP437 character; control bytes other
-// than tab and LF are left out.
-std::string RenderHtmlBody(std::string_view message, const Palette& palette);
+// than tab and LF are left out. With `columns` above 0, lines wrap at that
+// column as a terminal of that width wraps them (wrap.h).
+std::string RenderHtmlBody(std::string_view message, const Palette& palette, int columns = 0);
 
 // A whole HTML5 page (UTF-8, inline CSS only) holding RenderHtmlBody in a
 // <pre> on a black background. `title` is plain text.
-std::string RenderHtmlPage(std::string_view message, const Palette& palette,
-                           std::string_view title);
+std::string RenderHtmlPage(std::string_view message, const Palette& palette, std::string_view title,
+                           int columns = 0);
 
 }  // namespace view

@@ -133,5 +133,18 @@ TEST(RenderHtmlTest, PageIsSelfContained) {
   }
 }
 
+TEST(RenderHtmlTest, WrapsAsATerminalOfThatWidth) {
+  EXPECT_EQ(RenderHtmlBody("\x03"
+                           "0abcde&fgh",
+                           DefaultPalette(), 4),
+            "<span style=\"color:#aaaaaa;background:#000000\">abcd\ne&amp;fg\nh</span>");
+  EXPECT_EQ(RenderHtmlBody("\x03"
+                           "0abcde",
+                           DefaultPalette(), 0),
+            "<span style=\"color:#aaaaaa;background:#000000\">abcde</span>");
+  EXPECT_NE(RenderHtmlPage("abcde", DefaultPalette(), "t", 4).find("abcd\ne</span>"),
+            std::string::npos);
+}
+
 }  // namespace
 }  // namespace view

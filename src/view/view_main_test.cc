@@ -80,6 +80,37 @@ TEST_F(ViewMainTest, PassesBinaryBytesThrough) {
   EXPECT_EQ(r.out, "\xE2\x96\x88\x1b[1m\x07\xC2\xA0\x1b[0m\n");
 }
 
+TEST_F(ViewMainTest, Version) {
+  Outcome r = Run({"--version"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, std::string("huemark-view ") + HUEMARK_VERSION + "\n");
+}
+
+// A line of 100 characters wraps after 80 of them by default, as a caller's
+// terminal wraps it, at the given width with --columns, and not at all with
+// --columns 0; --plain gives the same lines without colour.
+TEST_F(ViewMainTest, WrapsAtTheColumnsOfACallersScreen) {
+  std::string line(100, 'a');
+  line.replace(80, 1, "b");
+  std::string file = dir_.Write("long.msg",
+                                "\x03"
+                                "0" +
+                                    line + "\r\nnext\r\n");
+  std::string wrapped80 = line.substr(0, 80) + "\n" + line.substr(80);
+  Outcome r = Run({file});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "\x1b[0;37m" + wrapped80 + "\nnext\n\x1b[0m");
+  r = Run({"--columns", "0", file});
+  EXPECT_EQ(r.out, "\x1b[0;37m" + line + "\nnext\n\x1b[0m");
+  r = Run({"--columns=40", "--plain", file});
+  EXPECT_EQ(r.out,
+            line.substr(0, 40) + "\n" + line.substr(40, 40) + "\n" + line.substr(80) + "\nnext\n");
+  r = Run({"--plain", file});
+  EXPECT_EQ(r.out, wrapped80 + "\nnext\n");
+  r = Run({"--html", file});
+  EXPECT_NE(r.out.find(wrapped80 + "\nnext"), std::string::npos) << r.out;
+}
+
 TEST_F(ViewMainTest, HelpShowsDefaultPalette) {
   Outcome r = Run({"--help"});
   EXPECT_EQ(r.status, 0);
@@ -105,8 +136,16 @@ TEST_F(ViewMainTest, FailuresExitWithStatusTwo) {
        "# ok\n5 0;32\n\n7 blue\n",
        {"board.pal:4:"}},
       {"repeated palette digit", {"--palette", "@pal", "@msg"}, "1 31\n1 32\n", {"board.pal:2:"}},
-      {"missing message", {"@nomsg"}, "", {"nomsg"}},
-      {"message is a directory", {"@dir"}, "", {"cannot read"}},
+      {"missing message",
+       {"@nomsg"},
+       "",
+       {"cannot read message file ", "nomsg.msg: No such file or directory\n"}},
+      {"message is a directory", {"@dir"}, "", {"cannot read message file ", ": Is a directory\n"}},
+      {"missing palette file",
+       {"--palette", "@nopal"},
+       "",
+       {"cannot read palette file ", "nopal.txt: No such file or directory\n"}},
+      {"bad columns", {"--columns", "wide", "@msg"}, "", {"--columns needs a number", "usage:"}},
   };
   std::string msg = dir_.Write("fixture.msg", kFixture);
   for (const FailureCase& c : cases) {

@@ -135,6 +135,13 @@ for f in input.msg settings.txt Taglines.Txt chain.txt "$example"/*; do
 done
 if [ "$has_view" = 1 ]; then
   expect_file ./usr/bin/huemark-view -rwxr-xr-x
+  expect_file ./usr/bin/huemark-check -rwxr-xr-x
+  for page in huemark-view huemark-check; do
+    case $man_page in
+      *.gz) expect_file "./usr/share/man/man1/$page.1.gz" -rw-r--r-- ;;
+      *) expect_file "./usr/share/man/man1/$page.1" -rw-r--r-- ;;
+    esac
+  done
 fi
 # Everything under /usr: nothing installed to an absolute path of the build machine.
 stray=$(awk '$2 != "./" && $2 !~ /^\.\/usr(\/|$)/ { print $2 }' "$work/entries")
@@ -172,6 +179,22 @@ if [ "$has_view" = 1 ] && [ "$(cat "$board.status")" = 0 ]; then
   [ $view_status -eq 0 ] || fail "huemark-view --html ended with status $view_status"
   grep -q -a -F welcome "$work/view.html" || fail "huemark-view --html did not show the message"
   grep -q -a -i '<html\|<pre\|<span' "$work/view.html" || fail "huemark-view --html wrote no HTML"
+fi
+
+if [ "$has_view" = 1 ]; then
+  # The check on a fresh copy of the example board: nothing wrong, and
+  # nothing written.
+  check_board_dir="$work/check-board"
+  mkdir "$check_board_dir"
+  cp "$root/usr/share/doc/huemark/examples"/* "$check_board_dir"/
+  before=$(cd "$check_board_dir" && ls -l --time-style=full-iso && stat -c %y . && cat -- *)
+  check_status=0
+  (cd "$check_board_dir" && env -i "$root/usr/bin/huemark-check" settings.txt input.msg) \
+    >"$work/check.out" 2>&1 </dev/null || check_status=$?
+  [ $check_status -eq 0 ] || { fail "the unpacked huemark-check ended with status $check_status:"; cat -v "$work/check.out"; }
+  grep -q -a '^No problems found' "$work/check.out" || fail "huemark-check found problems on the example board"
+  after=$(cd "$check_board_dir" && ls -l --time-style=full-iso && stat -c %y . && cat -- *)
+  [ "$before" = "$after" ] || fail "huemark-check changed the example board"
 fi
 
 # --- 4. installed for real with dpkg -----------------------------------------

@@ -1,14 +1,20 @@
 // The replaced message is a new file either way it is put in place: renamed
 // from the temporary file, or copied beside a message on another
-// filesystem. Both must come out with the message's own permissions, and
-// its owner and group where the running user may give them, so that
-// whoever could read the message can read its replacement, and nobody else.
+// filesystem. Both must come out with the message's own permissions, its
+// access list (or none), and its owner and group where the running user may
+// give them, so that whoever could read the message can read its
+// replacement, and nobody else; a group that cannot be given back gets no
+// more than others had.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <vector>
+
 #include "board.h"
 #include "fault_system.h"
+#include "support/access_list.h"
 #include "support/child_run.h"
 
 namespace reliability {
@@ -92,6 +98,176 @@ TEST(ReplacedMode, ThroughTheCopyBesideTheMessageItKeepsItsPermissionsAndOwner) 
   TempDir work;
   AnotherFilesystem across(kTempName);
   ExpectAccessKept("through the copy beside it", work, work / "input.msg", &across);
+}
+
+using testing_support::AccessListBytes;
+using testing_support::AccessListText;
+using testing_support::NoAccessListsIn;
+using testing_support::SetAccessList;
+
+// The board's files in `work`; the message at `message` with `mode` and,
+// unless `list` is empty, that access list (setfacl -m), else none at all.
+void PutBoardAndMessage(const TempDir& work, const std::string& message, mode_t mode,
+                        const std::string& list) {
+  testing_support::WriteFile(work / "settings.txt", "7\r\n3\r\n.\r\n");
+  testing_support::WriteFile(work / "Taglines.Txt", "T\r\n");
+  testing_support::WriteFile(message, "hello", mode);
+  ASSERT_TRUE(SetAccessList({"-b"}, message));  // whatever its directory gave it
+  if (!list.empty()) {
+    ASSERT_TRUE(SetAccessList({"-m", list}, message));
+  }
+  ASSERT_EQ(AccessListBytes(message).empty(), list.empty());
+}
+
+TEST(ReplacedMode, NoDefaultAccessListReachesTheMessageAndItsOwnListIsKeptExactly) {
+  TempDir top("/tmp");
+  TempDir shm("/dev/shm");
+  if (std::string why = NoAccessListsIn(top.path()); !why.empty()) GTEST_SKIP() << why;
+  // Without access lists on /dev/shm, only the message beside the board.
+  std::string shm_lacks = NoAccessListsIn(shm.path());
+  if (!shm_lacks.empty()) std::printf("only in %s: %s\n", top.path().c_str(), shm_lacks.c_str());
+  // The working directory and the message's own directory both hand an
+  // account and the owning group full rights to every new file.
+  TempDir work(top.path());
+  const std::string kDefault = "u:65533:rwx,g::rwx,m::rwx,o::rx";
+  ASSERT_TRUE(SetAccessList({"-d", "-m", kDefault}, work.path()));
+  std::string beside = top / "messages";
+  std::string elsewhere = shm / "messages";
+  std::vector<std::string> dirs = {beside};
+  if (shm_lacks.empty()) dirs.push_back(elsewhere);
+  for (const std::string& dir : dirs) {
+    testing_support::MakeDir(dir);
+    ASSERT_TRUE(SetAccessList({"-d", "-m", kDefault}, dir));
+  }
+  bool across = !SameFilesystem(work.path(), elsewhere);
+  struct Case {
+    const char* what;
+    mode_t mode;
+    std::string list;
+  } cases[] = {
+      {"no list, private", 0600, ""},
+      {"no list, readable by the group", 0640, ""},
+      {"a named user; the owning group reads, the mask would let it write", 0640,
+       "u:65534:rw,g::r,m::rw"},
+      {"a named group and nothing for the owning group", 0604, "g:65534:r,g::-"},
+  };
+  // Besides the two directories, the copy beside the message in the first
+  // of them, the rename of the temporary file refused as across
+  // filesystems, so that the copy meets its directory's default list
+  // wherever the test runs.
+  AnotherFilesystem copied(kTempName);
+  struct Route {
+    std::string dir;
+    dos::System* system;  // null: the built program as it is
+    std::string where;
+  };
+  std::vector<Route> routes = {{beside, nullptr, "in another directory"},
+                               {beside, &copied, "through the copy beside it"}};
+  if (shm_lacks.empty())
+    routes.push_back({elsewhere, nullptr, across ? "on another filesystem" : "in /dev/shm"});
+  for (const Route& route : routes) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", " + route.where);
+      std::string message = route.dir + "/input.msg";
+      PutBoardAndMessage(work, message, c.mode, c.list);
+      Access before = AccessOf(message);
+      std::string list = AccessListBytes(message);
+      std::string text = AccessListText(message);
+      Invocation in;
+      in.cwd = work.path();
+      in.args = {message, "settings.txt"};
+      Outcome r = route.system ? testing_support::RunHuemarkInChild(in, route.system)
+                               : testing_support::RunBinary(HUEMARK_BINARY, in);
+      EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+      EXPECT_EQ(testing_support::ReadFile(message),
+                ColourisedWithTagline("hello", "\0037", "\0033", "T"));
+      EXPECT_EQ(AccessOf(message), before);
+      EXPECT_EQ(AccessListBytes(message), list);
+      EXPECT_EQ(AccessListText(message), text);
+    }
+  }
+}
+
+const char* const kSetpriv = "/usr/bin/setpriv";
+constexpr uid_t kBoardUser = 65534;
+constexpr gid_t kBoardGroup = 65534;
+constexpr gid_t kForeignGroup = 65533;  // the board user is no member of it
+
+TEST(ReplacedMode, AGroupTheBoardUserCannotGiveGetsNoMoreThanOthersHad) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as another account";
+  if (access(kSetpriv, X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+  TempDir top("/tmp");
+  TempDir shm("/dev/shm");
+  bool lists = NoAccessListsIn(top.path()).empty() && NoAccessListsIn(shm.path()).empty();
+  // The board user's own directories: the board, one for messages beside
+  // it and one on another filesystem.
+  chmod(top.path().c_str(), 0711);
+  chmod(shm.path().c_str(), 0711);
+  std::string board = top / "board";
+  std::string dirs[] = {board, top / "messages", shm / "messages"};
+  for (const std::string& dir : dirs) {
+    testing_support::MakeDir(dir);
+    ASSERT_EQ(chown(dir.c_str(), kBoardUser, kBoardGroup), 0);
+  }
+  testing_support::WriteFile(board + "/settings.txt", "7\r\n3\r\n.\r\n");
+  testing_support::WriteFile(board + "/Taglines.Txt", "T\r\n");
+  struct Case {
+    const char* what;
+    mode_t mode;
+    std::string list;        // setfacl -m on the message; empty: none
+    bool member;             // the board user is a member of the message's group
+    mode_t after;            // the replaced message's mode
+    std::string after_list;  // its getfacl listing, when it has a list
+  } cases[] = {
+      {"group reads, others nothing", 0640, "", false, 0600, ""},
+      {"group writes, others read", 0664, "", false, 0644, ""},
+      {"others more than the group", 0604, "", false, 0604, ""},
+      {"group and others alike", 0666, "", false, 0666, ""},
+      {"a member: the group is kept", 0660, "", true, 0660, ""},
+      {"a named user and a group that reads", 0640, "u:65532:rw", false, 0660,
+       "user::rw-\nuser:65532:rw-\ngroup::---\nmask::rw-\nother::---\n\n"},
+  };
+  for (const std::string& dir : {dirs[0], dirs[1], dirs[2]}) {
+    for (const Case& c : cases) {
+      if (!c.list.empty() && !lists) continue;
+      SCOPED_TRACE(std::string(c.what) + ", message in " + dir);
+      std::string message = dir + "/input.msg";
+      testing_support::WriteFile(message, "hello", c.mode);
+      ASSERT_EQ(chown(message.c_str(), kBoardUser, kForeignGroup), 0);
+      ASSERT_EQ(chmod(message.c_str(), c.mode), 0);
+      if (lists) {
+        ASSERT_TRUE(SetAccessList({"-b"}, message));
+      }
+      if (!c.list.empty()) {
+        ASSERT_TRUE(SetAccessList({"-m", c.list}, message));
+      }
+      Invocation in;
+      in.cwd = board;
+      in.args = {"--reuid=" + std::to_string(kBoardUser),
+                 "--regid=" + std::to_string(kBoardGroup),
+                 c.member ? "--groups=" + std::to_string(kForeignGroup) : "--clear-groups",
+                 HUEMARK_BINARY,
+                 message,
+                 "settings.txt"};
+      Outcome r = testing_support::RunBinary(kSetpriv, in);
+      EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+      EXPECT_EQ(testing_support::ReadFile(message),
+                ColourisedWithTagline("hello", "\0037", "\0033", "T"));
+      Access after = AccessOf(message);
+      EXPECT_EQ(after, (Access{c.after, kBoardUser, c.member ? kForeignGroup : kBoardGroup}));
+      if (c.list.empty()) {
+        // The group's bits no wider than those of others.
+        if (!c.member) {
+          EXPECT_EQ((after.mode >> 3) & 07 & ~after.mode, 0u);
+        }
+        if (lists) {
+          EXPECT_EQ(AccessListBytes(message), "");
+        }
+      } else {
+        EXPECT_EQ(AccessListText(message), c.after_list);
+      }
+    }
+  }
 }
 
 }  // namespace
