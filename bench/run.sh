@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Builds huemark for Release, makes realistic inputs on a tmpfs and measures
 # huemark against cat and against itself, then prints a table of ratios.
+# A second Release tree without the hardening flags (-DHUEMARK_HARDENING=OFF)
+# gives the rows H1 to H3: what the hardening costs, measured in the same
+# runs as the hardened program.
 #   bench/run.sh
 # Environment:
 #   HUEMARK_BENCH_BUILD  the build directory (default build-bench-release)
+#   HUEMARK_BENCH_PLAIN_BUILD  the one without hardening (default build-bench-plain)
 #   HUEMARK_BENCH_TMP    where the inputs go (default /dev/shm); a tmpfs keeps
 #                        the figures the program's own and not a disk's
 #   HUEMARK_BENCH_QUICK  1 for fewer runs of everything (a rough look)
@@ -12,6 +16,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=${HUEMARK_BENCH_BUILD:-$top/build-bench-release}
+plain_build=${HUEMARK_BENCH_PLAIN_BUILD:-$top/build-bench-plain}
 tmp_base=${HUEMARK_BENCH_TMP:-/dev/shm}
 quick=${HUEMARK_BENCH_QUICK:-0}
 
@@ -23,7 +28,13 @@ echo "== building Release in $build"
 cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHUEMARK_BENCH=ON \
   -DHUEMARK_TESTS=OFF >/dev/null
 cmake --build "$build" --target huemark huemark_make_inputs huemark_micro_bench >/dev/null
+echo "== building Release without hardening in $plain_build"
+cmake -S "$top" -B "$plain_build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DHUEMARK_BENCH=ON \
+  -DHUEMARK_TESTS=OFF -DHUEMARK_HARDENING=OFF >/dev/null
+cmake --build "$plain_build" --target huemark huemark_micro_bench >/dev/null
 huemark=$build/huemark
+plain=$plain_build/huemark
+plain_micro=$plain_build/bench/huemark_micro_bench
 make_inputs=$build/bench/huemark_make_inputs
 micro=$build/bench/huemark_micro_bench
 
@@ -93,25 +104,30 @@ ms() { awk -v s="$1" 'BEGIN { printf "%.2f ms", s * 1000 }'; }
 meets() { awk -v r="$1" -v t="$2" 'BEGIN { print (r <= t ? "met" : "MISSED") }'; }
 
 # --- (1) and (1d) a 256 MiB message, usual and dense with codes: huemark
-# against cat. Each run gets a fresh message, copied in place by --prepare;
-# cat pays the same copy, so both start from the same state of the directory.
+# against cat, and (H1, H1d) against the same program built without the
+# hardening flags. Each run gets a fresh message, copied in place by
+# --prepare; cat pays the same copy, so all start from the same state of the
+# directory.
 # big_row RESULTS MESSAGE
 big_row() {
   hf_options=(--warmup 1 --prepare "cp ../$2 input.msg")
   (cd "$work/small" && measure "$1" "$big_runs" \
     huemark "$huemark input.msg settings.txt" \
-    cat 'cat input.msg > copy.msg')
+    cat 'cat input.msg > copy.msg' \
+    plain "$plain input.msg settings.txt")
   rm -f "$work/small/copy.msg"
 }
 echo "== (1) 256 MiB message, huemark vs cat"
 big_row "$work/big" message-256m.txt
 big_huemark=$(median_of "$work/big" huemark)
 big_cat=$(median_of "$work/big" cat)
+big_plain=$(median_of "$work/big" plain)
 
 echo "== (1d) 256 MiB dense message, huemark vs cat"
 big_row "$work/dense" dense-256m.txt
 dense_huemark=$(median_of "$work/dense" huemark)
 dense_cat=$(median_of "$work/dense" cat)
+dense_plain=$(median_of "$work/dense" plain)
 
 # --- (2) peak memory for a 1 GiB message ------------------------------------
 echo "== (2) peak resident memory, 1 GiB message"
@@ -127,7 +143,8 @@ echo "huemark ${rss_huemark} KiB, cat ${rss_cat} KiB"
 # --- (3) a 4 KiB message: the whole process against cat ---------------------
 # Both go through sh for cat's redirection, with no shell of hyperfine's own
 # (-N); the time of a bare sh -c : is measured alongside and taken off both.
-# The row 3b runs both with no shell at all, cat writing to /dev/null.
+# The row 3b runs both with no shell at all, cat writing to /dev/null, and
+# H3 the hardened program against the plain one in the same way.
 echo "== (3) 4 KiB message, huemark vs cat"
 hf_options=(-N --warmup 20 --prepare 'cp ../message-4k.txt input.msg')
 (cd "$work/small" && measure "$work/small" "$small_runs" \
@@ -135,13 +152,15 @@ hf_options=(-N --warmup 20 --prepare 'cp ../message-4k.txt input.msg')
   huemark "sh -c 'exec $huemark input.msg settings.txt'" \
   cat "sh -c 'exec cat input.msg > copy.msg'" \
   huemark-direct "$huemark input.msg settings.txt" \
-  cat-direct "cat input.msg")
+  cat-direct "cat input.msg" \
+  plain-direct "$plain input.msg settings.txt")
 rm -f "$work/small/copy.msg"
 small_sh=$(median_of "$work/small" sh)
 small_huemark=$(minus "$(median_of "$work/small" huemark)" "$small_sh")
 small_cat=$(minus "$(median_of "$work/small" cat)" "$small_sh")
 direct_huemark=$(median_of "$work/small" huemark-direct)
 direct_cat=$(median_of "$work/small" cat-direct)
+direct_plain=$(median_of "$work/small" plain-direct)
 
 # --- (4) the tagline pick: a 1 GiB taglines file against a 1 KiB one --------
 echo "== (4) whole run on a 4 KiB message, 1 GiB vs 1 KiB taglines file"
@@ -171,12 +190,33 @@ HUEMARK_BENCH_LARGE_TAGLINES=$work/taglines-1g.txt \
   --benchmark_out="$work/micro.json" --benchmark_out_format=json \
   --benchmark_repetitions=$([ "$quick" = 1 ] && echo 1 || echo 7) \
   --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
-# The median of the repetitions, or the one run.
+# The copy loop in memory, hardened and plain, in turns: H2.
+echo "== micro-benchmark of the copy loop in memory, hardened and plain"
+for round in 1 2 3; do
+  for tree in hardened plain; do
+    program=$micro
+    [ $tree = plain ] && program=$plain_micro
+    "$program" --benchmark_filter='^BM_CopyColourisedInMemory/1048576$' \
+      --benchmark_out="$work/micro-$tree-$round.json" --benchmark_out_format=json \
+      --benchmark_repetitions=$([ "$quick" = 1 ] && echo 1 || echo 5) \
+      --benchmark_report_aggregates_only=true >/dev/null
+  done
+done
+# The median of the repetitions, or the one run; of the file named last, or
+# of the micro-benchmarks' run.
 micro_field() {
   jq -r --arg name "$1" --arg field "$2" \
     '[.benchmarks[] | select(.run_name == $name and (.aggregate_name // "median") == "median")][0][$field]' \
-    "$work/micro.json"
+    "${3:-$work/micro.json}"
 }
+# The median over the three rounds of a tree's copy loop in memory.
+copy_in_memory() {
+  for round in 1 2 3; do
+    micro_field BM_CopyColourisedInMemory/1048576 bytes_per_second "$work/micro-$1-$round.json"
+  done | sort -g | sed -n 2p
+}
+copy_hardened=$(copy_in_memory hardened)
+copy_plain=$(copy_in_memory plain)
 pick_micro_small=$(micro_field BM_PickTagline/small real_time)
 pick_micro_big=$(micro_field BM_PickTagline/large real_time)
 pick_micro_line=$(micro_field BM_PickTagline/one_line_farthest real_time)  # in ms
@@ -192,7 +232,17 @@ instructions() { # counts the instructions of the command run in the small board
 }
 insn_huemark=$(instructions "$huemark" input.msg settings.txt)
 insn_cat=$(instructions cat input.msg)
+insn_plain=$(instructions "$plain" input.msg settings.txt)
 msg_bytes=$(stat -c %s "$work/message-256m.txt")
+# H4: the instructions of a whole run on the 4 KiB message, start-up included.
+echo "== (H4) instructions of a whole run, 4 KiB message, hardened and plain (callgrind)"
+small_instructions() {
+  (cd "$work/small" && cp ../message-4k.txt input.msg &&
+    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
+    awk '/Collected :/ { print $NF }')
+}
+insn_small_huemark=$(small_instructions "$huemark" input.msg settings.txt)
+insn_small_plain=$(small_instructions "$plain" input.msg settings.txt)
 ipb_huemark=$(awk -v n="$insn_huemark" -v b="$msg_bytes" 'BEGIN { printf "%.2f", n / b }')
 ipb_cat=$(awk -v n="$insn_cat" -v b="$msg_bytes" 'BEGIN { printf "%.3f", n / b }')
 
@@ -203,6 +253,12 @@ r3=$(ratio "$small_huemark" "$small_cat")
 r3b=$(ratio "$direct_huemark" "$direct_cat")
 r4=$(ratio "$pick_big" "$pick_small")
 r4m=$(ratio "$pick_micro_big" "$pick_micro_small")
+rh1=$(ratio "$big_huemark" "$big_plain")
+rh1d=$(ratio "$dense_huemark" "$dense_plain")
+rh3=$(ratio "$direct_huemark" "$direct_plain")
+rh2=$(ratio "$copy_plain" "$copy_hardened")
+rh4=$(ratio "$insn_small_huemark" "$insn_small_plain")
+rh5=$(ratio "$insn_huemark" "$insn_plain")
 rss_mib=$(awk -v k="$rss_huemark" 'BEGIN { printf "%.1f", k / 1024 }')
 rss_cat_mib=$(awk -v k="$rss_cat" 'BEGIN { printf "%.1f", k / 1024 }')
 gbs() { awk -v b="$1" 'BEGIN { printf "%.2f GB/s", b / 1e9 }'; }
@@ -223,3 +279,16 @@ echo "| 4lm | PickTagline micro, 1 GiB line, from its farthest start | $(printf 
 echo "| 5 | instructions per message byte, 256 MiB | $ipb_huemark | cat $ipb_cat | - | - | |"
 echo "| - | CopyColourised micro, 16 MiB message, file to file | $(gbs "$copy_micro") | - | - | - | |"
 echo "| - | CopyColourised micro, 1 MiB message, memory to nowhere | $(gbs "$copy_memory") | - | - | - | |"
+echo
+echo "The hardening's cost: the hardened huemark against the same sources built"
+echo "with -DHUEMARK_HARDENING=OFF, in the same runs (H2: time per byte, from the"
+echo "throughput; H4 and H5 count instructions, which no load of the machine moves)."
+echo
+echo "| # | comparison | hardened | plain | ratio |"
+echo "|---|---|---|---|---|"
+echo "| H1 | 256 MiB message, wall time | $(ms "$big_huemark") | $(ms "$big_plain") | $rh1 |"
+echo "| H1d | 256 MiB dense message, wall time | $(ms "$dense_huemark") | $(ms "$dense_plain") | $rh1d |"
+echo "| H2 | CopyColourised micro, 1 MiB message, memory to nowhere | $(gbs "$copy_hardened") | $(gbs "$copy_plain") | $rh2 |"
+echo "| H3 | 4 KiB message, whole process, no shell | $(ms "$direct_huemark") | $(ms "$direct_plain") | $rh3 |"
+echo "| H4 | 4 KiB message, instructions of the whole process | $insn_small_huemark | $insn_small_plain | $rh4 |"
+echo "| H5 | 256 MiB message, instructions per message byte | $(awk -v n="$insn_huemark" -v b="$msg_bytes" 'BEGIN { printf "%.3f", n / b }') | $(awk -v n="$insn_plain" -v b="$msg_bytes" 'BEGIN { printf "%.3f", n / b }') | $rh5 |"

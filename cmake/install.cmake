@@ -10,11 +10,24 @@
 #   <prefix>/share/man/man1/huemark-view.1.gz     (with huemark-view)
 #   <prefix>/share/man/man1/huemark-check.1.gz    (with huemark-check)
 #   <prefix>/share/doc/huemark/README.md
+#   <prefix>/share/doc/huemark/changelog.gz       (CHANGELOG.md as a Debian changelog)
+#   <prefix>/share/doc/huemark/copyright          (LICENSE in Debian's machine-readable form)
 #   <prefix>/share/doc/huemark/examples/...       (the example board, example/)
+#
+# The Debian package also holds /usr/share/lintian/overrides/huemark
+# (packaging/debian/huemark.lintian-overrides), and its programs are
+# stripped as Debian strips them.
 
 include_guard(GLOBAL)
 
 get_filename_component(HUEMARK_TOP_DIR "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+  "${HUEMARK_TOP_DIR}/LICENSE")
+
+# Whoever maintains the Debian package. There is no address for that yet:
+# "localhost" says so instead of making one up, and the package's lintian
+# overrides give the reason (packaging/debian/huemark.lintian-overrides).
+set(HUEMARK_DEBIAN_MAINTAINER "Huemark developers <huemark@localhost>")
 
 # The man pages: huemark(1), and those of the companion programs that are
 # built.
@@ -29,12 +42,15 @@ if(WIN32)
   # The Windows ZIP (`cpack -G ZIP`, huemark-<version>-win64.zip) unpacks to
   # one folder, huemark\:
   #   huemark.exe, huemark-view.exe, huemark-check.exe, README.md,
-  #   huemark.txt (the manual for Windows), board-hook.bat (a board's batch
-  #   file), the companions' man pages as text (huemark-view.txt,
-  #   huemark-check.txt), example\ (the example board)
+  #   LICENSE.txt, huemark.txt (the manual for Windows), board-hook.bat (a
+  #   board's batch file), the companions' man pages as text
+  #   (huemark-view.txt, huemark-check.txt), example\ (the example board)
   # All the texts get CR LF line ends, as Notepad and cmd take them.
   set(HUEMARK_DOC_DIR ".")
   set(HUEMARK_EXAMPLE_DIR "example")
+  configure_file("${HUEMARK_TOP_DIR}/LICENSE" "${PROJECT_BINARY_DIR}/LICENSE.txt" @ONLY
+    NEWLINE_STYLE CRLF)
+  install(FILES "${PROJECT_BINARY_DIR}/LICENSE.txt" DESTINATION "${HUEMARK_DOC_DIR}")
   set(_huemark_windows_texts)
   foreach(text huemark.txt board-hook.bat)
     set(_source "${HUEMARK_TOP_DIR}/doc/windows/${text}")
@@ -109,6 +125,42 @@ else()
   if(_huemark_compressed)
     add_custom_target(huemark_man_page ALL DEPENDS ${_huemark_compressed})
   endif()
+  # CHANGELOG.md as the Debian changelog of the package, compressed the same
+  # way (cmake/debian-changelog.cmake).
+  set(_huemark_changelog "${PROJECT_BINARY_DIR}/doc/changelog")
+  set(_huemark_changelog_commands
+    COMMAND "${CMAKE_COMMAND}" -E make_directory "${PROJECT_BINARY_DIR}/doc"
+    COMMAND "${CMAKE_COMMAND}" "-DCHANGELOG=${HUEMARK_TOP_DIR}/CHANGELOG.md"
+      "-DOUTPUT=${_huemark_changelog}" -DPACKAGE=huemark
+      "-DMAINTAINER=${HUEMARK_DEBIAN_MAINTAINER}"
+      -P "${HUEMARK_TOP_DIR}/cmake/debian-changelog.cmake")
+  if(HUEMARK_GZIP)
+    list(APPEND _huemark_changelog_commands
+      COMMAND "${HUEMARK_GZIP}" -9 -n -f "${_huemark_changelog}")
+    string(APPEND _huemark_changelog ".gz")
+  endif()
+  add_custom_command(
+    OUTPUT "${_huemark_changelog}"
+    ${_huemark_changelog_commands}
+    DEPENDS "${HUEMARK_TOP_DIR}/CHANGELOG.md" "${HUEMARK_TOP_DIR}/cmake/debian-changelog.cmake"
+    COMMENT "Writing CHANGELOG.md as the package's changelog"
+    VERBATIM)
+  add_custom_target(huemark_changelog ALL DEPENDS "${_huemark_changelog}")
+  install(FILES "${_huemark_changelog}" DESTINATION "${HUEMARK_DOC_DIR}")
+
+  # LICENSE as a machine-readable copyright file (DEP-5): its copyright line
+  # as the Copyright field, the rest as the licence text, each line indented
+  # by one blank and an empty line written as " .".
+  file(READ "${HUEMARK_TOP_DIR}/LICENSE" _huemark_license)
+  if(NOT _huemark_license MATCHES "^MIT License\n\nCopyright \\(c\\) ([^\n]+)\n\n(.*[^\n])\n*$")
+    message(FATAL_ERROR "LICENSE does not begin with \"MIT License\" and one copyright line")
+  endif()
+  set(HUEMARK_COPYRIGHT_HOLDERS "${CMAKE_MATCH_1}")
+  string(REGEX REPLACE "\n\n" "\n.\n" HUEMARK_LICENSE_TEXT "${CMAKE_MATCH_2}")
+  string(REPLACE "\n" "\n " HUEMARK_LICENSE_TEXT " ${HUEMARK_LICENSE_TEXT}")
+  configure_file("${HUEMARK_TOP_DIR}/packaging/debian/copyright.in"
+    "${PROJECT_BINARY_DIR}/doc/copyright" @ONLY)
+  install(FILES "${PROJECT_BINARY_DIR}/doc/copyright" DESTINATION "${HUEMARK_DOC_DIR}")
 endif()
 
 install(FILES "${HUEMARK_TOP_DIR}/README.md" DESTINATION "${HUEMARK_DOC_DIR}")
@@ -119,7 +171,7 @@ install(DIRECTORY "${HUEMARK_TOP_DIR}/example/" DESTINATION "${HUEMARK_EXAMPLE_D
 
 set(CPACK_PACKAGE_NAME "huemark")
 set(CPACK_PACKAGE_VENDOR "Huemark developers")
-set(CPACK_PACKAGE_CONTACT "Huemark developers <huemark@localhost>")
+set(CPACK_PACKAGE_CONTACT "${HUEMARK_DEBIAN_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "colours the messages callers post on a bulletin board")
 if(WIN32)
@@ -134,9 +186,15 @@ else()
   set(CPACK_GENERATOR "DEB")
 endif()
 set(CPACK_STRIP_FILES ON)
+# Once the files are in CPack's staging tree: the lintian overrides into
+# the Debian package, and the .comment and .note sections out of its
+# programs, as Debian's own packaging does (cmake/deb-staging.cmake).
+set(CPACK_PRE_BUILD_SCRIPTS "${HUEMARK_TOP_DIR}/cmake/deb-staging.cmake")
+set(CPACK_HUEMARK_LINTIAN_OVERRIDES "${HUEMARK_TOP_DIR}/packaging/debian/huemark.lintian-overrides")
+set(CPACK_HUEMARK_STRIP "${CMAKE_STRIP}")
 
 set(CPACK_DEBIAN_PACKAGE_NAME "huemark")
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Huemark developers <huemark@localhost>")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${HUEMARK_DEBIAN_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION "misc")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")

@@ -25,7 +25,7 @@ void RunProgram() {
     out.WriteLine();
     dos::ExitRun(kNotAMessageStatus);
   }
-  out.WriteText("\0039Huemark \00371.0\0032 pipe colours for your board");
+  out.WriteText("\0039Huemark \0037" HUEMARK_VERSION "\0032 pipe colours for your board");
   out.WriteLine();
   // Passed on before any file is opened, whatever the output is: one that
   // cannot take it (a full device, a pipe nobody reads) ends the run here,

@@ -46,9 +46,10 @@ TEST_F(BoardTest, EnterAtARealTerminalEndsTheTaglinesNotice) {
       [&] { return Shell(tmux + "capture-pane -p").find("[Press Enter]") != std::string::npos; });
   EXPECT_TRUE(prompted) << Shell(tmux + "capture-pane -p");
   EXPECT_FALSE(Has("status.txt")) << "ended before Enter";
-  std::system((tmux + "send-keys Enter").c_str());
+  EXPECT_EQ(std::system((tmux + "send-keys Enter").c_str()), 0);
   EXPECT_TRUE(WaitFor([&] { return Has("status.txt") && !Read("status.txt").empty(); }));
-  std::system((tmux + "kill-server 2>/dev/null").c_str());
+  // The server may be gone already, with the run's one session.
+  [[maybe_unused]] int killed = std::system((tmux + "kill-server 2>/dev/null").c_str());
   ASSERT_TRUE(Has("status.txt"));
   EXPECT_EQ(Read("status.txt"), "3\n");
   EXPECT_EQ(Read("input.msg"), "m");

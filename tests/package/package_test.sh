@@ -4,17 +4,21 @@
 #   2. the package's control fields and file list (dpkg-deb -f, dpkg-deb -c);
 #   3. the package unpacked into a scratch root (dpkg-deb -x), and the
 #      huemark in it run on a copy of the example board it carries;
-#   4. as root, when HUEMARK_PACKAGE_DPKG=1 or CI=true: dpkg -i, a run of
+#   4. lintian --pedantic on the package, when lintian is installed: no
+#      error, no warning and no hardening tag may be left;
+#   5. as root, when HUEMARK_PACKAGE_DPKG=1 or CI=true: dpkg -i, a run of
 #      /usr/bin/huemark, dpkg -r, and nothing of the package left behind.
 # Exits 77 (the test's skip code) when the Debian packaging tools are missing.
 #
-# usage: package_test.sh CPACK BUILD_DIR CONFIG EXAMPLE_DIR HAS_VIEW
+# usage: package_test.sh CPACK BUILD_DIR CONFIG EXAMPLE_DIR HAS_VIEW VERSION LICENSE
+#   VERSION is the project's version, LICENSE the licence file of the sources.
 set -euo pipefail
 export LC_ALL=C
 
 skip=77
-[ $# -eq 5 ] || { echo "usage: $0 CPACK BUILD_DIR CONFIG EXAMPLE_DIR HAS_VIEW" >&2; exit 2; }
-cpack=$1 build=$2 config=$3 example=$4 has_view=$5
+usage="usage: $0 CPACK BUILD_DIR CONFIG EXAMPLE_DIR HAS_VIEW VERSION LICENSE"
+[ $# -eq 7 ] || { echo "$usage" >&2; exit 2; }
+cpack=$1 build=$2 config=$3 example=$4 has_view=$5 version=$6 license=$7
 
 for tool in dpkg-deb:dpkg dpkg-shlibdeps:dpkg-dev file:file; do
   if ! command -v "${tool%%:*}" >/dev/null 2>&1; then
@@ -90,6 +94,8 @@ shopt -u nullglob
 [ ${#debs[@]} -eq 1 ] || { cat "$work/cpack.log"; die "cpack made ${#debs[@]} .deb files, not 1"; }
 deb=${debs[0]}
 echo "package: $(basename "$deb")"
+[ "$(basename "$deb")" = "huemark_${version}_$(dpkg --print-architecture).deb" ] \
+  || fail "the package is named $(basename "$deb"), not for version $version"
 
 # --- 2. control fields and contents ----------------------------------------
 field() { dpkg-deb -f "$deb" "$1"; }
@@ -99,7 +105,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Section)" = misc ] || fail "Section is '$(field Section)', not misc"
 [ "$(field Architecture)" = "$(dpkg --print-architecture)" ] \
   || fail "Architecture is '$(field Architecture)', not $(dpkg --print-architecture)"
-[ -n "$(field Version)" ] || fail "no Version"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)', not the project's $version"
 [ -n "$(field Description)" ] || fail "no Description"
 # Depends comes from dpkg-shlibdeps: without it the C and C++ libraries the
 # programs need would be missing from the list.
@@ -130,6 +136,9 @@ else
   man_page=usr/share/man/man1/huemark.1
 fi
 expect_file ./usr/share/doc/huemark/README.md -rw-r--r--
+expect_file ./usr/share/doc/huemark/changelog.gz -rw-r--r--
+expect_file ./usr/share/doc/huemark/copyright -rw-r--r--
+expect_file ./usr/share/lintian/overrides/huemark -rw-r--r--
 for f in input.msg settings.txt Taglines.Txt chain.txt "$example"/*; do
   expect_file "./usr/share/doc/huemark/examples/$(basename "$f")" -rw-r--r--
 done
@@ -161,6 +170,38 @@ case $man_page in
     ;;
   *) grep -q '^\.TH HUEMARK 1' "$root/$man_page" || fail "$man_page is not the huemark(1) page" ;;
 esac
+
+# The changelog: CHANGELOG.md in Debian's form, its newest entry the
+# package's version.
+changelog=$root/usr/share/doc/huemark/changelog.gz
+if gzip -t "$changelog" 2>/dev/null; then
+  first=$(gzip -dc "$changelog" | sed -n 1p)
+  [ "$first" = "huemark ($version) unstable; urgency=medium" ] \
+    || fail "the changelog begins '$first', not with an entry for $version"
+  if command -v dpkg-parsechangelog >/dev/null 2>&1; then
+    gzip -dc "$changelog" >"$work/changelog"
+    parsed=$(dpkg-parsechangelog -l "$work/changelog" -S Version 2>&1) \
+      || fail "dpkg-parsechangelog cannot read the changelog: $parsed"
+    [ "$parsed" = "$version" ] || fail "dpkg-parsechangelog reads version '$parsed', not $version"
+  fi
+else
+  fail "usr/share/doc/huemark/changelog.gz is not a sound gzip file"
+fi
+
+# The copyright file: DEP-5, with the licence of the sources word for word
+# (the text after its copyright line, each line indented by a blank, empty
+# lines as " .").
+copyright=$root/usr/share/doc/huemark/copyright
+head -1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  || fail "the copyright file is not in the machine-readable format"
+grep -qx "Copyright: $(sed -n 's/^Copyright (c) //p' "$license")" "$copyright" \
+  || fail "the copyright file lacks the copyright line of $license"
+sed -n '/^License: Expat$/,$p' "$copyright" | sed -e '1d' -e 's/^ //' -e 's/^\.$//' >"$work/license.got"
+sed -e '1,/^Copyright (c) /d' "$license" | sed -e '1{/^$/d}' >"$work/license.want"
+cmp -s "$work/license.got" "$work/license.want" || {
+  fail "the copyright file's Expat text differs from $license:"
+  diff "$work/license.want" "$work/license.got" || true
+}
 
 board="$work/board"
 mkdir "$board"
@@ -197,7 +238,29 @@ if [ "$has_view" = 1 ]; then
   [ "$before" = "$after" ] || fail "huemark-check changed the example board"
 fi
 
-# --- 4. installed for real with dpkg -----------------------------------------
+# --- 4. lintian -------------------------------------------------------------
+# Every tag but the overridden ones, information included; E: and W: lines
+# and hardening tags fail the test, the rest is shown.
+if command -v lintian >/dev/null 2>&1; then
+  lintian_status=0
+  lintian --pedantic --display-info --tag-display-limit 0 "$deb" \
+    >"$work/lintian.out" 2>"$work/lintian.err" || lintian_status=$?
+  if grep -qv '^running with root privileges is not recommended!$' "$work/lintian.err"; then
+    cat "$work/lintian.err"
+  fi
+  echo "lintian --pedantic --display-info: $(wc -l <"$work/lintian.out") tag(s)"
+  cat "$work/lintian.out"
+  grep -E '^[EW]: ' "$work/lintian.out" >"$work/lintian.bad" || true
+  grep -E '^[A-Z]: [^ ]+ hardening-' "$work/lintian.out" >>"$work/lintian.bad" || true
+  [ -s "$work/lintian.bad" ] && fail "lintian reports $(sort -u "$work/lintian.bad" | wc -l) error, warning or hardening tag(s)"
+  # Lintian's own status: 0, or 1 when it reports tags of a failing level;
+  # anything else is lintian failing to run.
+  [ $lintian_status -le 1 ] || fail "lintian itself failed (status $lintian_status)"
+else
+  echo "lintian not installed (Debian: lintian): the package is not checked with it"
+fi
+
+# --- 5. installed for real with dpkg -----------------------------------------
 if [ "$(id -u)" -eq 0 ] && { [ "${HUEMARK_PACKAGE_DPKG:-}" = 1 ] || [ "${CI:-}" = true ]; }; then
   if [ -e "$marker" ] && dpkg-query -W huemark >/dev/null 2>&1; then
     echo "removing the package an interrupted run of this test left installed"

@@ -6,7 +6,10 @@
 
 namespace testing_support {
 
-inline const std::string kBanner = "\0039Huemark \00371.0\0032 pipe colours for your board\r\n";
+// The banner names the project's version (HUEMARK_VERSION, from CMake's
+// project(VERSION)); the version test holds it to the package's.
+inline const std::string kBanner =
+    "\0039Huemark \0037" HUEMARK_VERSION "\0032 pipe colours for your board\r\n";
 
 inline std::string Thanks(const std::string& name) {
   return "\0037Thanks\0032 " + name + "\0037...\r\n";
