@@ -1,8 +1,14 @@
 // Ctrl-C, Ctrl-Break and the console window closing end the run at once
 // with status 255, standard output flushed and no failure line. Windows
-// runs the control handler on a thread of its own: it waits until no write
-// to standard output is under way, stops the main thread, writes out what
-// is still buffered and ends the process.
+// runs the control handler on a thread of its own, beside the main thread,
+// which goes on meanwhile: so the handler does nothing that could wait for
+// the main thread, beyond the write to standard output that may be under
+// way, and only for so long by the clock. It takes the output lock and
+// keeps it, so that the main thread writes nothing more (its next write
+// waits for a lock that never comes free); writes out what is still
+// buffered; removes the half-made copy beside a message on another drive,
+// by name, so that once that copy has taken the message's place the call
+// finds nothing; and ends the process.
 #include <windows.h>
 
 #include "dos/break_signals.h"
@@ -17,7 +23,7 @@ namespace {
 // reader that stopped reading; the run ends without waiting for it.
 constexpr unsigned long kWriteWait = 2000;
 
-HANDLE main_thread = nullptr;
+LONG ending = 0;
 
 BOOL WINAPI OnControl(DWORD event) {
   switch (event) {
@@ -28,15 +34,11 @@ BOOL WINAPI OnControl(DWORD event) {
     default:
       return FALSE;
   }
-  bool locked = TryLockOutput(kWriteWait);
-  if (main_thread != nullptr) {
-    SuspendThread(main_thread);
-    // SuspendThread only asks; the context is there once the thread stands.
-    CONTEXT context = {};
-    context.ContextFlags = CONTEXT_CONTROL;
-    GetThreadContext(main_thread, &context);
+  // A second event while the first ends the run waits for it.
+  if (InterlockedExchange(&ending, 1) != 0) {
+    for (;;) Sleep(INFINITE);
   }
-  if (locked && ConsoleIsOpen()) {
+  if (TryLockOutput(kWriteWait) && ConsoleIsOpen()) {
     std::string_view pending = Console().pending();
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     const char* p = pending.data();
@@ -57,11 +59,9 @@ BOOL WINAPI OnControl(DWORD event) {
 }  // namespace
 
 void InstallBreakHandlers() {
-  DuplicateHandle(GetCurrentProcess(), GetCurrentThread(), GetCurrentProcess(), &main_thread,
-                  THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, 0);
-  // A host that started the run in a new process group turned Ctrl-C off
-  // for it; the board's callers still break with it.
-  SetConsoleCtrlHandler(nullptr, FALSE);
+  // A host that started the run with Ctrl-C turned off (a new process group
+  // has it so) keeps it off: Ctrl-Break and closing the console still end
+  // the run.
   SetConsoleCtrlHandler(OnControl, TRUE);
 }
 

@@ -20,13 +20,15 @@ namespace {
 using testing_support::Printable;
 using testing_support::ScopedSystem;
 
-ShortString Find(const std::vector<std::string>& entries, std::string_view name) {
+ShortString Find(const std::vector<std::string>& entries, std::string_view name,
+                 StoredNames stored = StoredNames::kExact) {
   std::vector<const char*> pointers;
   for (const std::string& e : entries) pointers.push_back(e.c_str());
   pointers.push_back(nullptr);
-  return FindEnvValue(pointers.data(), name);
+  return FindEnvValue(pointers.data(), name, stored);
 }
 
+// The DOS rule, which POSIX keeps: the stored name is upper case.
 TEST(FindEnvValue, Cases) {
   const std::string name31(31, 'N');
   const std::string long_value(300, 'v');
@@ -68,6 +70,36 @@ TEST(FindEnvValue, Cases) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(Printable(Find(c.entries, c.name).view()), Printable(c.value)) << c.what;
+}
+
+// The rule of Windows: the stored name in any case of a to z; the first
+// entry in stored order that has it wins, whatever its spelling.
+TEST(FindEnvValue, StoredInAnyCase) {
+  const std::string name31(31, 'n');
+  struct Case {
+    const char* what;
+    std::vector<std::string> entries;
+    std::string name;
+    std::string value;
+  } cases[] = {
+      {"stored lower case", {"wwiv_instance=2"}, "wwiv_instance", "2"},
+      {"stored mixed case", {"Wwiv_Instance=2"}, "WWIV_INSTANCE", "2"},
+      {"stored upper case", {"WWIV_INSTANCE=2"}, "wwiv_instance", "2"},
+      {"the search path as Windows keeps it", {"Path=C:\\UTIL"}, "Path", "C:\\UTIL"},
+      {"mixed case first", {"Path=C:\\UTIL", "PATH=C:\\BIN"}, "Path", "C:\\UTIL"},
+      {"upper case first", {"PATH=C:\\BIN", "Path=C:\\UTIL"}, "Path", "C:\\BIN"},
+      {"longer names are other variables", {"PathX=9", "path_2=8", "pAtH=1"}, "PATH", "1"},
+      {"shorter stored name", {"PAT=/x"}, "PATH", ""},
+      {"blank before the equals sign", {"Path =/z"}, "PATH", ""},
+      {"a drive's current directory is no name", {"=C:=C:\\BBS"}, "C:", ""},
+      {"only a to z fold", {"\xc4=upper", "\xe4=lower"}, "\xe4", "lower"},
+      {"a high byte stored in the other case", {"\xc4=upper"}, "\xe4", ""},
+      {"asked name cut to 31 bytes", {name31 + "=short"}, name31 + "XYZ", "short"},
+      {"value cut to 255 bytes", {"x=" + std::string(300, 'v')}, "X", std::string(255, 'v')},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(Printable(Find(c.entries, c.name, StoredNames::kAnyCase).view()), Printable(c.value))
+        << c.what;
 }
 
 TEST(FindEnvValue, TheAskedNameIsCutAfter31Bytes) {
@@ -114,12 +146,24 @@ class FixedEnvironment : public SystemWrapper {
   std::vector<const char*> entries_;
 };
 
-TEST(GetEnvValue, ReadsTheSystemsEnvironment) {
-  FixedEnvironment env({"Path=/util", "WWIV_INSTANCE=2 ", "PATH=/bin"});
+TEST(GetEnvValue, ReadsTheSystemsEnvironmentByTheSystemsRule) {
+  FixedEnvironment env({"Path=/util", "WWIV_INSTANCE=2 ", "PATH=/bin", "wwiv_node=4"});
   ScopedSystem use(&env);
   EXPECT_EQ(GetEnvValue("wwiv_instance").str(), "2 ");
-  EXPECT_EQ(GetEnvValue("Path").str(), "/bin");
   EXPECT_EQ(GetEnvValue("HOME").str(), "");
+  // POSIX keeps the DOS rule; Windows finds names in any case.
+  if (kSystemNames == StoredNames::kExact) {
+    EXPECT_EQ(GetEnvValue("Path").str(), "/bin");
+    EXPECT_EQ(GetEnvValue("wwiv_node").str(), "");
+  } else {
+    EXPECT_EQ(GetEnvValue("Path").str(), "/util");
+    EXPECT_EQ(GetEnvValue("wwiv_node").str(), "4");
+  }
+#ifdef _WIN32
+  EXPECT_EQ(kSystemNames, StoredNames::kAnyCase);
+#else
+  EXPECT_EQ(kSystemNames, StoredNames::kExact);
+#endif
 }
 
 #ifdef _WIN32

@@ -340,6 +340,13 @@ class PosixSystem : public System {
     }
   }
 
+  uint64_t MonotonicMilliseconds() override {
+    struct timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000u +
+           static_cast<uint64_t>(now.tv_nsec) / 1000000u;
+  }
+
   bool IsFile(const std::string& path) override {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);

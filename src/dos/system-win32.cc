@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "dos/failure_code.h"
+#include "dos/file_calls-win32.h"
 #include "dos/new_file_access-win32.h"
 #include "dos/oem_text-win32.h"
 #include "dos/output_lock-win32.h"
+#include "dos/path.h"
 #include "dos/system.h"
 
 namespace dos {
@@ -45,16 +47,25 @@ bool IsDirectory(DWORD attributes) {
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// The root of the volume that holds `path`, for telling whether a move can
-// stay on one volume; empty when the system cannot say.
-std::string VolumeOf(const std::string& path) {
-  char root[MAX_PATH + 1];
-  if (!GetVolumePathNameA(path.c_str(), root, sizeof root)) return {};
-  std::string volume(root);
-  for (char& c : volume)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return volume;
+// The serial number of the volume that holds the file or directory `path`
+// leads to, links and junctions followed: what tells two volumes apart
+// behind one drive letter. False when the system cannot say.
+bool VolumeSerialOf(const std::string& path, DWORD* serial) {
+  HANDLE native =
+      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (native == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool known = GetFileInformationByHandle(native, &info);
+  CloseHandle(native);
+  if (known) *serial = info.dwVolumeSerialNumber;
+  return known;
 }
+
+// The calls that move a file and read one; a test may put stand-ins in
+// their place.
+MoveFileCall move_file = nullptr;
+ReadFileCall read_file = nullptr;
 
 // `path` from the root of its drive; `path` itself when the system cannot
 // say.
@@ -293,23 +304,29 @@ class Win32System : public System {
     HANDLE native = handles_.Get(handle);
     if (!Usable(native)) return kFileNotOpen;
     DWORD want = length > kFileChunk ? kFileChunk : static_cast<DWORD>(length);
+    ReadFileCall read = read_file != nullptr ? read_file : ::ReadFile;
     for (;;) {
       DWORD n = 0;
-      if (ReadFile(native, buffer, want, &n, nullptr)) {
+      SetLastError(ERROR_SUCCESS);
+      bool done = read(native, buffer, want, &n, nullptr);
+      DWORD error = GetLastError();
+      // Ctrl-C or Ctrl-Break at the console cuts a read short: it fails, or
+      // (as Windows does it) it succeeds with no bytes and says it was cut
+      // short, which is no end of the input. The control handler is about
+      // to end the run; should it not (the host turned Ctrl-C off), the
+      // caller is still to answer, so read again.
+      if (error == ERROR_OPERATION_ABORTED && (!done || n == 0)) {
+        ::Sleep(10);
+        continue;
+      }
+      if (done) {
         *got = n;
         return 0;
       }
-      DWORD error = GetLastError();
       // The writer of a pipe has gone: the end of the input.
       if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) {
         *got = 0;
         return 0;
-      }
-      // Ctrl-C at the console cuts a read short; the control handler is
-      // about to end the run, so wait in the read again.
-      if (error == ERROR_OPERATION_ABORTED) {
-        ::Sleep(10);
-        continue;
       }
       return Failed(error);
     }
@@ -522,31 +539,22 @@ class Win32System : public System {
     return 0;
   }
 
+  // One rename by the file system, which replaces `to` in the same step:
+  // the name leads to the old file until it leads to the new one, and a
+  // move that fails leaves both files as they were. The file's attributes
+  // and access were given to `from` before, by CopyAccess. Files on two
+  // volumes, told apart by the volumes' serial numbers (a junction or a
+  // directory link to another disk under the same drive letter is another
+  // volume), or whatever the move itself finds on another device, give
+  // 17. A `to` that another program holds open cannot be replaced (5).
   int Rename(const std::string& from, const std::string& to) override {
-    DWORD replaced = GetFileAttributesA(to.c_str());
-    if (replaced == INVALID_FILE_ATTRIBUTES) {
-      if (!MoveFileExA(from.c_str(), to.c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return RenameFailed(from, to);
-      return 0;
-    }
-    // The replaced file keeps what the system keeps with ReplaceFile: its
-    // access control, creation time, short name and streams (its attributes
-    // and access were given to `from` before, by CopyAccess). That takes
-    // both files on one volume.
-    std::string from_volume = VolumeOf(from), to_volume = VolumeOf(to);
-    if (!from_volume.empty() && !to_volume.empty() && from_volume != to_volume)
+    DWORD from_volume = 0, to_volume = 0;
+    if (VolumeSerialOf(from, &from_volume) && VolumeSerialOf(DirectoryOf(to), &to_volume) &&
+        from_volume != to_volume)
       return kNotSameDevice;
-    // Whole paths: some implementations of the call take no relative ones.
-    std::string full_to = FullPath(to), full_from = FullPath(from);
-    if (!ReplaceFileA(full_to.c_str(), full_from.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS,
-                      nullptr, nullptr)) {
-      DWORD error = GetLastError();
-      // Either way both files are as they were.
-      if (error == ERROR_UNABLE_TO_REMOVE_REPLACED || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT)
-        return kAccessDenied;
-      return RenameFailed(from, to, error);
-    }
+    MoveFileCall move = move_file != nullptr ? move_file : MoveFileExA;
+    if (!move(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+      return RenameFailed(from, to);
     return 0;
   }
 
@@ -680,6 +688,7 @@ class Win32System : public System {
   }
 
   void Sleep(uint32_t milliseconds) override { ::Sleep(milliseconds); }
+  uint64_t MonotonicMilliseconds() override { return GetTickCount64(); }
 
   bool IsFile(const std::string& path) override {
     DWORD attributes = GetFileAttributesA(path.c_str());
@@ -754,11 +763,22 @@ class Win32System : public System {
     return environment_.data();
   }
 
+  // The wall clock, which Windows 7 gives in steps of up to 15.6 ms (the
+  // precise one came with Windows 8), and within a step the performance
+  // counter's nanoseconds, so that runs started in one step still differ.
   uint64_t ClockNanoseconds() override {
     FILETIME now;
-    GetSystemTimePreciseAsFileTime(&now);
+    GetSystemTimeAsFileTime(&now);
     uint64_t ticks = (static_cast<uint64_t>(now.dwHighDateTime) << 32) | now.dwLowDateTime;
-    return ticks * 100u;
+    LARGE_INTEGER counter, frequency;
+    uint64_t within = 0;
+    if (QueryPerformanceCounter(&counter) && QueryPerformanceFrequency(&frequency) &&
+        frequency.QuadPart >= 64) {
+      uint64_t step = static_cast<uint64_t>(frequency.QuadPart) / 64;  // 15.625 ms
+      uint64_t into = static_cast<uint64_t>(counter.QuadPart) % step;
+      within = into * 1'000'000'000u / static_cast<uint64_t>(frequency.QuadPart);
+    }
+    return ticks * 100u + within;
   }
 
   // Like _exit: no clean-up of the C++ runtime, the status as it is.
@@ -815,9 +835,11 @@ void LockOutput() {
   EnterCriticalSection(&output_lock);
 }
 bool TryLockOutput(unsigned long milliseconds) {
-  for (unsigned long waited = 0;; ++waited) {
+  // Against the clock: a Sleep(1) may last 15.6 ms.
+  const ULONGLONG deadline = GetTickCount64() + milliseconds;
+  for (;;) {
     if (TryEnterCriticalSection(&output_lock)) return true;
-    if (waited >= milliseconds) return false;
+    if (GetTickCount64() >= deadline) return false;
     Sleep(1);
   }
 }
@@ -832,6 +854,13 @@ SECURITY_ATTRIBUTES* OwnerOnlyAccess() {
 
 System& OperatingSystem() {
   return the_os;
+}
+
+void SetMoveFile(MoveFileCall call) {
+  move_file = call;
+}
+void SetReadFile(ReadFileCall call) {
+  read_file = call;
 }
 
 void EndProcess(int status) {

@@ -140,6 +140,10 @@ class System {
   virtual int Unlock(int handle) = 0;
   // Waits `milliseconds` of real time (less when a signal ends the process).
   virtual void Sleep(uint32_t milliseconds) = 0;
+  // Milliseconds of a clock that only moves forward, from some fixed start:
+  // what waits are measured against, as a Sleep may last longer than asked
+  // (Windows rounds it up to its timer's 15.6 ms).
+  virtual uint64_t MonotonicMilliseconds() = 0;
 
   // True when the name exists and is not a directory.
   virtual bool IsFile(const std::string& path) = 0;
@@ -219,6 +223,7 @@ class SystemWrapper : public System {
   int TryLock(int handle, bool* taken) override { return target_->TryLock(handle, taken); }
   int Unlock(int handle) override { return target_->Unlock(handle); }
   void Sleep(uint32_t milliseconds) override { target_->Sleep(milliseconds); }
+  uint64_t MonotonicMilliseconds() override { return target_->MonotonicMilliseconds(); }
   bool IsFile(const std::string& path) override { return target_->IsFile(path); }
   NameFacts Inspect(const std::string& path) override { return target_->Inspect(path); }
   int ListDirectory(const std::string& dir, std::vector<std::string>* names) override {

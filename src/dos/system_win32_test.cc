@@ -9,11 +9,14 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "dos/failure_code.h"
+#include "dos/file_calls-win32.h"
 #include "dos/new_file_access-win32.h"
 #include "dos/oem_text-win32.h"
 #include "dos/path.h"
@@ -63,6 +66,41 @@ TEST_F(Win32SystemTest, EveryByteGoesOutAndComesBackUnchanged) {
   EXPECT_EQ(got, 0u);
   EXPECT_EQ(os.Close(handle), 0);
   EXPECT_EQ(os.Close(handle), kFileNotOpen);
+}
+
+// A console read that Ctrl-C or Ctrl-Break cut short, as Windows gives it:
+// success with no bytes, the last error saying it was cut short (or, in
+// `fail` mode, a failure); then the caller's line.
+int reads = 0;
+bool fail_first = false;
+BOOL WINAPI CutShortRead(HANDLE, LPVOID buffer, DWORD length, LPDWORD got, LPOVERLAPPED) {
+  if (++reads == 1) {
+    *got = 0;
+    SetLastError(ERROR_OPERATION_ABORTED);
+    return fail_first ? FALSE : TRUE;
+  }
+  const char line[] = "yes\r\n";
+  DWORD n = length < 5 ? length : 5;
+  std::memcpy(buffer, line, n);
+  *got = n;
+  return TRUE;
+}
+
+TEST_F(Win32SystemTest, AReadCutShortAtTheConsoleIsNoEndOfInput) {
+  // The control handler ends the run; where the host turned Ctrl-C off, no
+  // handler comes and the caller is still to answer: the read goes on.
+  for (bool fail : {false, true}) {
+    fail_first = fail;
+    reads = 0;
+    SetReadFile(CutShortRead);
+    char buffer[16];
+    size_t got = 99;
+    int code = os.Read(kStdIn, buffer, sizeof buffer, &got);
+    SetReadFile(nullptr);
+    EXPECT_EQ(code, 0) << fail;
+    EXPECT_EQ(std::string(buffer, got), "yes\r\n") << fail;
+    EXPECT_EQ(reads, 2) << fail;
+  }
 }
 
 TEST_F(Win32SystemTest, ReadAtLeavesThePositionAlone) {
@@ -117,6 +155,138 @@ TEST_F(Win32SystemTest, RenameReplacesAFile) {
   EXPECT_EQ(os.Rename(dir_ / "missing", to), kFileNotFound);
   EXPECT_EQ(os.Rename(to, dir_ / "no-dir/x"), kPathNotFound);
   EXPECT_EQ(ReadFile(to), "newer");
+}
+
+// A move that fails as the stand-in is told, touching nothing.
+DWORD injected_error = 0;
+int moves_tried = 0;
+BOOL WINAPI FailingMove(LPCSTR, LPCSTR, DWORD) {
+  ++moves_tried;
+  SetLastError(injected_error);
+  return FALSE;
+}
+
+// Puts MoveFileExA back when the test is done with its stand-in.
+struct ScopedMove {
+  explicit ScopedMove(MoveFileCall call) { SetMoveFile(call); }
+  ~ScopedMove() { SetMoveFile(nullptr); }
+};
+
+TEST_F(Win32SystemTest, AMoveThatFailsLeavesBothFilesAsTheyWere) {
+  std::string from = dir_ / "Tempmsg.$$$", to = dir_ / "input.msg";
+  // A read-only message is left out: Windows refuses to move over one, Wine
+  // does not, and the run tests the attribute itself before it moves.
+  auto reset = [&] {
+    WriteFile(from, "new text");
+    WriteFile(to, "old text");
+  };
+  // What the system itself gives, here and on a real Windows.
+  struct Real {
+    const char* what;
+    int code;
+    std::function<void()> arrange;
+    std::function<void()> undo;
+  };
+  HANDLE held = nullptr;
+  auto hold = [&](const std::string& path, DWORD sharing) {
+    held = CreateFileA(path.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  };
+  auto let_go = [&] { CloseHandle(held); };
+  const DWORD kAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  Real reals[] = {
+      {"the message held open by another program, even shared for deleting", kAccessDenied,
+       [&] { hold(to, kAll); }, let_go},
+      {"the message held open without sharing", kAccessDenied, [&] { hold(to, FILE_SHARE_READ); },
+       let_go},
+      {"the new file held open without delete sharing", kAccessDenied,
+       [&] { hold(from, FILE_SHARE_READ | FILE_SHARE_WRITE); }, let_go},
+  };
+  for (const Real& r : reals) {
+    reset();
+    r.arrange();
+    EXPECT_EQ(os.Rename(from, to), r.code) << r.what;
+    r.undo();
+    EXPECT_EQ(ReadFile(from), "new text") << r.what;
+    EXPECT_EQ(ReadFile(to), "old text") << r.what;
+  }
+  reset();
+  testing_support::MakeDir(dir_ / "dir.msg");
+  EXPECT_EQ(os.Rename(from, dir_ / "dir.msg"), kAccessDenied) << "a directory in its place";
+  EXPECT_EQ(ReadFile(from), "new text");
+
+  // What only a real disk, network or other program gives: each failure the
+  // move can report comes back as its code, with nothing tried in its place.
+  const DWORD errors[] = {
+      ERROR_NOT_SAME_DEVICE,
+      ERROR_ACCESS_DENIED,
+      ERROR_SHARING_VIOLATION,
+      ERROR_LOCK_VIOLATION,
+      ERROR_ALREADY_EXISTS,
+      ERROR_FILE_NOT_FOUND,
+      ERROR_PATH_NOT_FOUND,
+      ERROR_DISK_FULL,
+      ERROR_HANDLE_DISK_FULL,
+      ERROR_WRITE_PROTECT,
+      ERROR_NOT_READY,
+      ERROR_GEN_FAILURE,
+      ERROR_CRC,
+      ERROR_NETNAME_DELETED,
+      ERROR_BAD_NETPATH,
+      ERROR_UNEXP_NET_ERR,
+      ERROR_FILENAME_EXCED_RANGE,
+      ERROR_INVALID_NAME,
+      ERROR_DELETE_PENDING,
+      ERROR_CANT_ACCESS_FILE,
+      ERROR_USER_MAPPED_FILE,
+      ERROR_NOT_SUPPORTED,
+      ERROR_IO_DEVICE,
+      ERROR_NO_SYSTEM_RESOURCES,
+  };
+  ScopedMove stand_in(FailingMove);
+  for (DWORD error : errors) {
+    reset();
+    injected_error = error;
+    moves_tried = 0;
+    int code = os.Rename(from, to);
+    EXPECT_NE(code, 0) << error;
+    EXPECT_EQ(code, FailureCodeFromError(static_cast<int>(error), to)) << error;
+    EXPECT_EQ(moves_tried, 1) << error;
+    EXPECT_EQ(ReadFile(from), "new text") << error;
+    EXPECT_EQ(ReadFile(to), "old text") << error;
+  }
+  injected_error = ERROR_NOT_SAME_DEVICE;
+  EXPECT_EQ(os.Rename(from, to), kNotSameDevice);
+}
+
+DWORD VolumeSerial(const std::string& path) {
+  HANDLE native =
+      CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  BY_HANDLE_FILE_INFORMATION info = {};
+  if (native != INVALID_HANDLE_VALUE) {
+    GetFileInformationByHandle(native, &info);
+    CloseHandle(native);
+  }
+  return info.dwVolumeSerialNumber;
+}
+
+TEST_F(Win32SystemTest, AFileOnAnotherVolumeIsAnotherDeviceBeforeAnythingIsMoved) {
+  const char* drive = std::getenv("HUEMARK_TEST_OTHER_DRIVE");
+  if (drive == nullptr || *drive == '\0') GTEST_SKIP() << "needs HUEMARK_TEST_OTHER_DRIVE";
+  TempDir other(drive);
+  if (VolumeSerial(dir_.path()) == VolumeSerial(other.path()))
+    GTEST_SKIP() << "the two drives have one serial number here; the move tells them apart";
+  std::string from = dir_ / "Tempmsg.$$$", to = other / "input.msg";
+  WriteFile(from, "new text");
+  WriteFile(to, "old text");
+  ScopedMove stand_in(FailingMove);
+  injected_error = ERROR_ACCESS_DENIED;
+  moves_tried = 0;
+  EXPECT_EQ(os.Rename(from, to), kNotSameDevice);
+  EXPECT_EQ(moves_tried, 0);
+  EXPECT_EQ(ReadFile(from), "new text");
+  EXPECT_EQ(ReadFile(to), "old text");
 }
 
 TEST_F(Win32SystemTest, UniqueFilesAreNewAndCanBeErasedWhileOpen) {
@@ -266,8 +436,11 @@ TEST_F(Win32SystemTest, TheLockFileIsTakenByOneHandleAtATime) {
   EXPECT_TRUE(taken);
   ASSERT_EQ(os.TryLock(second, &taken), 0);
   EXPECT_FALSE(taken) << "a second run went on while the first held the lock";
-  // Nobody removes the lock file while a run has it open.
+  // Nobody removes or renames the lock file while a run has it open: it is
+  // open without delete sharing.
   EXPECT_FALSE(DeleteFileA("Huemark.lck"));
+  EXPECT_FALSE(MoveFileExA("Huemark.lck", "moved.lck", 0));
+  EXPECT_FALSE(testing_support::Exists("moved.lck"));
   ASSERT_EQ(os.Unlock(first), 0);
   ASSERT_EQ(os.TryLock(second, &taken), 0);
   EXPECT_TRUE(taken) << "the lock stayed after Unlock";
@@ -623,10 +796,10 @@ TEST_F(Win32SystemTest, CopyAccessGivesTheMessagesAttributesAndAccessList) {
   EXPECT_TRUE(Attributes(temp) & FILE_ATTRIBUTE_ARCHIVE);
   EXPECT_FALSE(Attributes(temp) & FILE_ATTRIBUTE_READONLY);
   ASSERT_EQ(os.Close(to), 0);
-  // The replacement then takes the message's place with them, the message
-  // held open for reading meanwhile, as a run holds it.
-  ASSERT_EQ(os.Rename(temp, message), 0);
+  // The replacement then takes the message's place with them, once the
+  // message is closed: an open file is never replaced.
   ASSERT_EQ(os.Close(from), 0);
+  ASSERT_EQ(os.Rename(temp, message), 0);
   EXPECT_EQ(ReadFile(message), "new");
   EXPECT_TRUE(Attributes(message) & FILE_ATTRIBUTE_HIDDEN);
   EXPECT_FALSE(testing_support::Exists(temp));

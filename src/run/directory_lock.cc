@@ -22,7 +22,9 @@ void TakeDirectoryLock() {
   dos::System& sys = dos::Sys();
   int lock = -1;
   dos::Check(sys.OpenLock(kLockName, &lock));
-  uint32_t waited = 0;
+  // The wait is measured against the clock, not added up from the pauses:
+  // a pause may last longer than asked.
+  const uint64_t deadline = sys.MonotonicMilliseconds() + kLockWaitMilliseconds;
   uint32_t pause = kFirstPause;
   for (;;) {
     bool taken = false;
@@ -37,15 +39,14 @@ void TakeDirectoryLock() {
       lock = -1;
       dos::Check(sys.OpenLock(kLockName, &lock));
     }
-    if (waited >= kLockWaitMilliseconds) {
+    uint64_t now = sys.MonotonicMilliseconds();
+    if (now >= deadline) {
       dos::TextWriter& out = dos::Console();
       out.WriteText("Another node held the working directory too long.");
       out.WriteLine();
       dos::IoFailure(dos::kAccessDenied);
     }
-    uint32_t step = std::min(pause, kLockWaitMilliseconds - waited);
-    sys.Sleep(step);
-    waited += step;
+    sys.Sleep(static_cast<uint32_t>(std::min<uint64_t>(pause, deadline - now)));
     pause = std::min(pause * 2, kLongestPause);
   }
   Run.DirectoryLock = lock;

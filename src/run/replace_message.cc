@@ -59,7 +59,9 @@ void CreateStagingCopy(std::string* path, int* handle) {
 // rename can bring the text over. Copy it into a new file beside the
 // message, put that on the disk, and only then rename it over the message;
 // the temporary file goes last, when its text is safe in the message's
-// place. The copy, too, is given the message's permissions and owner first.
+// place. The copy, too, is given the message's permissions and owner first:
+// those the temporary file was given, as the message itself is closed by
+// now.
 void MoveAcrossFilesystems() {
   dos::System& sys = dos::Sys();
   std::string staging;
@@ -74,7 +76,7 @@ void MoveAcrossFilesystems() {
     if (got == 0) break;
     dos::Check(sys.Write(out, buffer, got));
   }
-  dos::Check(sys.CopyAccess(Run.MessageFile.handle(), out));
+  dos::Check(sys.CopyAccess(in, out));
   dos::Check(sys.Sync(out));
   // What was copied is still this run's text, and the lock still its own.
   CheckRunFilesAreOurs(in);
@@ -128,11 +130,12 @@ void ReplaceMessage() {
   dos::Check(sys.CheckErasable(Run.MessagePath));
   // Whoever could read or write the message can do so with its
   // replacement, and nobody else: it takes the message's permissions, and
-  // its owner where we may give it. The message stays open until it is
-  // replaced, to take them from.
+  // its owner where we may give it.
   dos::Check(sys.CopyAccess(Run.MessageFile.handle(), Run.TempFile.handle()));
   CheckRunFilesAreOurs(Run.TempFile.handle());
   Run.TempFile.Close();
+  // Windows replaces no file that is open, ours included.
+  Run.MessageFile.Close();
   // One atomic step, so the message path never names nothing.
   int code = sys.Rename(Run.TempPath, Run.MessagePath);
   if (code == dos::kNotSameDevice) {
@@ -141,7 +144,6 @@ void ReplaceMessage() {
     dos::Check(code);
     dos::Check(sys.SyncDirectory(Run.MessagePath));
   }
-  Run.MessageFile.Close();
   ReleaseDirectoryLock();
   RemoveAbandonedCopies(dos::DirectoryPrefixOf(Run.MessagePath));
 }

@@ -11,6 +11,14 @@
 namespace e2e {
 namespace {
 
+// Windows finds environment names in any case, as it keeps them; POSIX
+// keeps the DOS rule, under which only the upper-case name is found.
+#ifdef _WIN32
+constexpr bool kNamesInAnyCase = true;
+#else
+constexpr bool kNamesInAnyCase = false;
+#endif
+
 class CallerNameTest : public BoardTest {
  protected:
   void SetUp() override {
@@ -38,7 +46,7 @@ TEST_F(CallerNameTest, HostInstanceTwoReadsItsOwnChainFile) {
       {{"WWIV_INSTANCE=1"}, "From txt"},
       {{"WWIV_INSTANCE="}, "From txt"},
       {{}, "From txt"},
-      {{"wwiv_instance=2"}, "From txt"},
+      {{"wwiv_instance=2"}, kNamesInAnyCase ? "From 002" : "From txt"},
       {{"WWIV_INSTANCE=3", "WWIV_INSTANCE=2"}, "From txt"},  // the first entry counts
       {{"WWIV_INSTANCEX=2", "WWIV_INSTANCE=2"}, "From 002"},
   };
@@ -58,9 +66,9 @@ TEST_F(CallerNameTest, ChainFileIsLookedForHereFirstThenAlongPath) {
   Outcome r = Thank({path});
   EXPECT_EQ(r.out, kBanner + Thanks("On path")) << Describe(r);
 
-  // A mixed-case entry is not the PATH the program asks for.
+  // A mixed-case entry is the PATH the program asks for only on Windows.
   r = Thank({"Path=" + Path("bin2")});
-  EXPECT_EQ(r.out, kBanner + Thanks("")) << Describe(r);
+  EXPECT_EQ(r.out, kBanner + Thanks(kNamesInAnyCase ? "On path" : "")) << Describe(r);
 
   Write("chain.txt", "1\r\n2\r\nRight here\r\n");
   r = Thank({path});

@@ -1,6 +1,6 @@
 // A node that finds the working directory's lock held waits for it only so
-// long: a minute, counted through the system's Sleep, so that the test needs
-// no real minute. Another node really holds the lock meanwhile: this test,
+// long: a minute, on a clock that moves only by what the run sleeps, so
+// that the test needs no real minute. Another node really holds the lock meanwhile: this test,
 // through the lock file, as a run would.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -34,6 +34,8 @@ class ClockSystem : public dos::SystemWrapper {
     // ends the other node's hold.
     if (release_after_ != 0 && *slept_ >= release_after_) flock(holder_, LOCK_UN);
   }
+  // The clock moves only by what was slept.
+  uint64_t MonotonicMilliseconds() override { return *slept_; }
 
  private:
   uint64_t* slept_;

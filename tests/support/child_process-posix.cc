@@ -126,6 +126,9 @@ Outcome RunForkedProcess(const Invocation& invocation, const std::function<void(
   if (out.read_end >= 0) reading.push_back({out.read_end, &outcome.out});
   if (err.read_end >= 0) reading.push_back({err.read_end, &outcome.err});
   bool signalled = false;
+  // The signal's time counts from here: the start, or the output awaited.
+  bool armed = invocation.signal_on_output.empty();
+  std::chrono::steady_clock::duration armed_at{};
   int status = 0;
   char buffer[4096];
   for (;;) {
@@ -133,9 +136,13 @@ Outcome RunForkedProcess(const Invocation& invocation, const std::function<void(
     // Pipes wake the wait when there is output; without them it is a poll
     // of the child's state.
     long wait_ms = reading.empty() ? 5 : 100;
-    if (invocation.signal_after && !signalled) {
-      auto left =
-          std::chrono::duration_cast<std::chrono::microseconds>(*invocation.signal_after - elapsed);
+    if (!armed && outcome.out.find(invocation.signal_on_output) != std::string::npos) {
+      armed = true;
+      armed_at = elapsed;
+    }
+    if (invocation.signal_after && !signalled && armed) {
+      auto left = std::chrono::duration_cast<std::chrono::microseconds>(*invocation.signal_after -
+                                                                        (elapsed - armed_at));
       if (left.count() <= 0) {
         kill(pid, invocation.signal);
         signalled = true;

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -121,13 +122,16 @@ struct Stream {
       MakePipe(&read_end, &child_end, false);
     }
   }
-  void StartReading(std::string* into) {
+  void StartReading(std::string* into, std::mutex* guard) {
     if (read_end.get() == nullptr) return;
     HANDLE from = read_end.get();
-    reader = std::thread([from, into] {
+    reader = std::thread([from, into, guard] {
       char buffer[4096];
       DWORD n = 0;
-      while (::ReadFile(from, buffer, sizeof buffer, &n, nullptr) && n > 0) into->append(buffer, n);
+      while (::ReadFile(from, buffer, sizeof buffer, &n, nullptr) && n > 0) {
+        std::lock_guard<std::mutex> hold(*guard);
+        into->append(buffer, n);
+      }
     });
   }
   void Finish(std::string* into) {
@@ -148,10 +152,18 @@ std::string EnvironmentBlock(const std::vector<std::string>& env) {
   return block;
 }
 
-// A Ctrl-C reaches only the processes of one console. The test's output is
-// a pipe and whatever console it was given may be none it can send events
-// to (under Wine it is not), so it makes one of its own, once, which the
-// children it starts share. Its own standard handles stay as they are.
+// The test's own answer to a console control event: taken, and nothing
+// done. A Ctrl-C is sent to every process of the console, the test too.
+BOOL WINAPI IgnoreControl(DWORD) {
+  return TRUE;
+}
+
+// A console control event reaches only the processes of one console. The
+// test's output is a pipe and whatever console it was given may be none it
+// can send events to (under Wine it is not), so it makes one of its own,
+// once, which the children it starts share. Its own standard handles stay
+// as they are. It takes the events it sends itself, and lets its children
+// have Ctrl-C (a child inherits Ctrl-C turned off).
 void OwnConsole() {
   static bool made = false;
   if (made) return;
@@ -163,6 +175,21 @@ void OwnConsole() {
   SetStdHandle(STD_INPUT_HANDLE, saved[0]);
   SetStdHandle(STD_OUTPUT_HANDLE, saved[1]);
   SetStdHandle(STD_ERROR_HANDLE, saved[2]);
+  SetConsoleCtrlHandler(IgnoreControl, TRUE);
+  SetConsoleCtrlHandler(nullptr, FALSE);
+}
+
+// Sends the console control event for `signal`: Ctrl-C (2) to every
+// process of the console, Ctrl-Break (21) to the child's own process group.
+// Windows sends Ctrl-C to no one process group; Wine sends a Ctrl-C for
+// every process only to the sender's own group, so a child in a group of
+// its own is sent one to that group as well. False when the system sends
+// none.
+bool SendControl(int signal, DWORD group, bool own_group) {
+  if (signal != 2) return GenerateConsoleCtrlEvent(CTRL_BREAK_EVENT, group);
+  bool sent = GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0);
+  if (own_group) GenerateConsoleCtrlEvent(CTRL_C_EVENT, group);
+  return sent;
 }
 
 }  // namespace
@@ -215,7 +242,8 @@ Outcome RunProgramProcess(const std::string& program, const Invocation& invocati
   startup.hStdError = err.child_end.get();
   DWORD flags = CREATE_UNICODE_ENVIRONMENT;
   if (invocation.own_process_group) flags |= CREATE_NEW_PROCESS_GROUP;
-  if (invocation.signal_after && invocation.signal == 2) OwnConsole();
+  bool control = invocation.signal == 2 || invocation.signal == kCtrlBreak;
+  if (invocation.signal_after && control) OwnConsole();
   // Whatever the child starts goes with it: it runs in a job that is killed
   // when the test lets go of it.
   Handle job(CreateJobObjectA(nullptr, nullptr));
@@ -244,10 +272,14 @@ Outcome RunProgramProcess(const std::string& program, const Invocation& invocati
   in.Reset();
   out.child_end.Reset();
   err.child_end.Reset();
-  out.StartReading(&outcome.out);
-  err.StartReading(&outcome.err);
+  std::mutex output_guard;  // the readers append while the wait below looks
+  out.StartReading(&outcome.out, &output_guard);
+  err.StartReading(&outcome.err, &output_guard);
 
   bool signalled = false, killed = false;
+  // The signal's time counts from here: the start, or the output awaited.
+  bool armed = invocation.signal_on_output.empty();
+  std::chrono::steady_clock::duration armed_at{};
   auto last_ctrl_c = start;
   for (;;) {
     auto now = std::chrono::steady_clock::now();
@@ -255,19 +287,33 @@ Outcome RunProgramProcess(const std::string& program, const Invocation& invocati
     DWORD wait_ms = 100;
     // Under load Wine may drop a console control event; a program that
     // took the first one has ended, so sending it again is harmless.
-    if (signalled && invocation.signal == 2 && now - last_ctrl_c > std::chrono::milliseconds(500)) {
-      GenerateConsoleCtrlEvent(CTRL_C_EVENT, process.dwProcessId);
+    if (signalled && control && !outcome.signal_refused &&
+        now - last_ctrl_c > std::chrono::milliseconds(500)) {
+      SendControl(invocation.signal, process.dwProcessId, invocation.own_process_group);
       last_ctrl_c = now;
     }
-    if (invocation.signal_after && !signalled) {
-      auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(*invocation.signal_after - elapsed);
+    if (!armed) {
+      std::lock_guard<std::mutex> hold(output_guard);
+      if (outcome.out.find(invocation.signal_on_output) != std::string::npos) {
+        armed = true;
+        armed_at = elapsed;
+      }
+    }
+    if (invocation.signal_after && !signalled && armed) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*invocation.signal_after -
+                                                                        (elapsed - armed_at));
       if (left.count() <= 0) {
         signalled = true;
-        if (invocation.signal == 2) {
-          // Ctrl-C to the child's process group, as the console gives it.
-          GenerateConsoleCtrlEvent(CTRL_C_EVENT, process.dwProcessId);
+        if (control) {
+          // As the console gives it.
+          outcome.signal_refused =
+              !SendControl(invocation.signal, process.dwProcessId, invocation.own_process_group);
           last_ctrl_c = now;
+          if (outcome.signal_refused) {
+            TerminateProcess(child.get(), 128 + static_cast<UINT>(invocation.signal));
+            killed = true;
+            outcome.term_signal = invocation.signal;
+          }
         } else {
           TerminateProcess(child.get(), 128 + static_cast<UINT>(invocation.signal));
           killed = true;

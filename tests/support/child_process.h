@@ -40,9 +40,17 @@ struct Invocation {
   // pipes: a program that leaves helpers behind (a browser does) would keep
   // a pipe open after it exits.
   bool output_to_files = false;
-  // Sends `signal` this long after the start, when set.
+  // Sends `signal` this long after the start, when set. On Windows 2 is
+  // Ctrl-C, sent to every process of a console the test shares with the
+  // child (a child in its own process group has Ctrl-C turned off, as
+  // Windows gives it), and kCtrlBreak is Ctrl-Break, sent to the child's
+  // process group; any other signal ends the child.
   std::optional<std::chrono::microseconds> signal_after;
   int signal = 9;
+  // When not empty, signal_after counts from the moment standard output
+  // first holds this text (the child has then reached that point, with
+  // whatever it set up before), not from the start.
+  std::string signal_on_output;
   std::chrono::seconds timeout{60};
 };
 
@@ -53,7 +61,11 @@ struct Outcome {
   int status = -1;      // the exit status when exited
   int term_signal = 0;  // the signal that ended it otherwise
   bool timed_out = false;
+  bool signal_refused = false;  // the system would not send that event
 };
+
+// Ctrl-Break as a signal number, as the Windows C runtime numbers it.
+constexpr int kCtrlBreak = 21;
 
 // Runs the executable at `program` (a path) with `invocation.args` after its
 // name and everything else as the invocation says.

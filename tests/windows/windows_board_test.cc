@@ -6,8 +6,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <optional>
+#include <thread>
 
 #include "board.h"
 #include "dos/oem_text-win32.h"
@@ -172,6 +174,57 @@ TEST_F(OtherDriveTest, AMessageOnAnotherDriveKeepsItsAttributes) {
 
 class WindowsBoardTest : public BoardTest {};
 
+TEST_F(WindowsBoardTest, AMessageBehindADirectoryLinkToAnotherDiskIsReplaced) {
+  // One drive letter, two volumes: a folder moved to another disk behind a
+  // junction (mklink /J), or under Wine a link to another filesystem. The
+  // Wine runner names one in HUEMARK_TEST_LINKED_DIR; on Windows, point it
+  // at a junction to another disk.
+  const char* linked = std::getenv("HUEMARK_TEST_LINKED_DIR");
+  if (linked == nullptr || *linked == '\0' || Attributes(linked) == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "needs a directory link to another disk named in HUEMARK_TEST_LINKED_DIR";
+  testing_support::TempDir there(linked);
+  std::string message = there.Write("input.msg", kMessage);
+  auto before = Files();
+  Outcome r = Huemark({message, "settings.txt"});
+  EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+  EXPECT_EQ(r.out, kBanner + Thanks("Jane Caller"));
+  EXPECT_EQ(testing_support::FilesIn(there.path()),
+            (std::map<std::string, std::string>{{"input.msg", kReplaced}}));
+  before["Huemark.lck"] = "";
+  EXPECT_EQ(Files(), before);
+}
+
+TEST_F(WindowsBoardTest, TheMessagesNameIsNeverMissingWhileItIsReplaced) {
+  // Another program looks at the message's name all the while, as the
+  // board's own tools and a virus scanner may, without holding it open.
+  Write("input.msg", kMessage);
+  std::string message = Path("input.msg");
+  std::atomic<bool> done{false};
+  std::atomic<long> looks{0}, missing{0};
+  std::thread poller([&] {
+    while (!done) {
+      if (GetFileAttributesA(message.c_str()) == INVALID_FILE_ATTRIBUTES) ++missing;
+      ++looks;
+    }
+  });
+  constexpr int kRuns = 40;
+  int replaced = 0;
+  std::string failed;
+  for (int run = 0; run < kRuns; ++run) {
+    Outcome r = Huemark({"input.msg", "settings.txt"});
+    if (r.exited && r.status == 0)
+      ++replaced;
+    else
+      failed += Describe(r) + "\n";
+  }
+  done = true;
+  poller.join();
+  EXPECT_EQ(replaced, kRuns) << failed;
+  EXPECT_EQ(missing, 0) << "of " << looks << " looks";
+  EXPECT_GT(looks, kRuns);
+  EXPECT_FALSE(Has("Tempmsg.$$$"));
+}
+
 TEST_F(WindowsBoardTest, AReplacedMessageKeepsItsAttributes) {
   Write("input.msg", kMessage);
   ASSERT_TRUE(SetFileAttributesA(Path("input.msg").c_str(), FILE_ATTRIBUTE_HIDDEN));
@@ -183,9 +236,10 @@ TEST_F(WindowsBoardTest, AReplacedMessageKeepsItsAttributes) {
   EXPECT_EQ(Attributes(Path("input.msg")), before);
 }
 
-TEST_F(WindowsBoardTest, OnlyAnUpperCasePathEntryIsTheSearchPath) {
-  // Windows keeps its search path as "Path": the chain file is then looked
-  // for in the board's directory only.
+TEST_F(WindowsBoardTest, TheSearchPathIsFoundInAnyCase) {
+  // Windows keeps its search path as "Path" and finds names without regard
+  // to case; so does the program. Each run is given its whole environment,
+  // so that the one Wine keeps of its own decides nothing.
   Write("input.msg", "m");
   std::remove(Path("chain.txt").c_str());
   testing_support::MakeDir(Path("bin"));
@@ -195,10 +249,12 @@ TEST_F(WindowsBoardTest, OnlyAnUpperCasePathEntryIsTheSearchPath) {
     bool chain_here;
     const char* name;
   } cases[] = {
-      {{"Path=" + Path("bin")}, false, ""},
-      {{"path=" + Path("bin")}, false, ""},
-      {{"Path=" + Path("bin"), "PATH=" + Path("bin")}, false, "On path"},
+      {{"Path=" + Path("bin")}, false, "On path"},
+      {{"path=" + Path("bin")}, false, "On path"},
       {{"PATH=" + Path("bin")}, false, "On path"},
+      // Both spellings: the first in the environment's order counts.
+      {{"Path=" + Path("bin"), "PATH=" + Path("nowhere")}, false, "On path"},
+      {{"PATH=" + Path("nowhere"), "Path=" + Path("bin")}, false, ""},
       {{"Path=" + Path("bin")}, true, "Right here"},
       {{}, false, ""},
   };
@@ -208,8 +264,38 @@ TEST_F(WindowsBoardTest, OnlyAnUpperCasePathEntryIsTheSearchPath) {
     in.env = c.env;
     Outcome r = Huemark({"input.msg", "settings.txt"}, in);
     EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
-    EXPECT_EQ(r.out, kBanner + Thanks(c.name)) << (c.env.empty() ? "(none)" : c.env.back());
+    std::string env;
+    for (const std::string& e : c.env) env += e + " ";
+    EXPECT_EQ(r.out, kBanner + Thanks(c.name)) << env;
     std::remove(Path("chain.txt").c_str());
+  }
+}
+
+TEST_F(WindowsBoardTest, TheInstanceVariableIsFoundInAnyCase) {
+  // A batch hook's "set wwiv_instance=2" keeps the case as typed: node 2
+  // still thanks its own caller.
+  Write("input.msg", "m");
+  Write("chain.002", "1\r\n2\r\nNode two caller\r\n");
+  struct Case {
+    std::vector<std::string> env;
+    const char* name;
+  } cases[] = {
+      {{"wwiv_instance=2"}, "Node two caller"},
+      {{"Wwiv_Instance=2"}, "Node two caller"},
+      {{"WWIV_INSTANCE=2"}, "Node two caller"},
+      {{"wwiv_instance=1"}, "Jane Caller"},
+      {{"wwiv_instance=2", "WWIV_INSTANCE=1"}, "Node two caller"},
+      {{"WWIV_INSTANCE=1", "wwiv_instance=2"}, "Jane Caller"},
+      {{"wwiv_instancex=2"}, "Jane Caller"},
+  };
+  for (const Case& c : cases) {
+    Invocation in;
+    in.env = c.env;
+    Outcome r = Huemark({"input.msg", "settings.txt"}, in);
+    EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+    std::string env;
+    for (const std::string& e : c.env) env += e + " ";
+    EXPECT_EQ(r.out, kBanner + Thanks(c.name)) << env;
   }
 }
 
@@ -241,15 +327,20 @@ TEST_F(WindowsBoardTest, BoardFilesInUpperCaseAreTheSameFiles) {
   Outcome r = Huemark({Native("msgs/input.msg"), "Settings.Txt"});
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
   EXPECT_EQ(r.out, kBanner + Thanks("Upper Caller"));
-  // The message replaced takes the spelling the host gave, as any move over
-  // a file does; the board's other files keep theirs.
-  EXPECT_EQ(Files(), (std::map<std::string, std::string>{
-                         {"CHAIN.TXT", "1\r\nSYSOP\r\nUpper Caller\r\n"},
-                         {"Huemark.lck", ""},
-                         {"MSGS/input.msg", kColourised + Framed("5", "Shouted tagline")},
-                         {"SETTINGS.TXT", "0\r\n5\r\n.\r\n"},
-                         {"TAGLINES.TXT", "Shouted tagline\r\n"},
-                     }));
+  // The board's other files keep their spelling. The message replaced takes
+  // the one the host gave on Windows, where the move makes a new entry, and
+  // keeps its own under Wine, which moves onto the name that is there.
+  auto files = Files();
+  auto message = files.extract("MSGS/input.msg");
+  if (message.empty()) message = files.extract("MSGS/INPUT.MSG");
+  ASSERT_FALSE(message.empty());
+  EXPECT_EQ(message.mapped(), kColourised + Framed("5", "Shouted tagline"));
+  EXPECT_EQ(files, (std::map<std::string, std::string>{
+                       {"CHAIN.TXT", "1\r\nSYSOP\r\nUpper Caller\r\n"},
+                       {"Huemark.lck", ""},
+                       {"SETTINGS.TXT", "0\r\n5\r\n.\r\n"},
+                       {"TAGLINES.TXT", "Shouted tagline\r\n"},
+                   }));
 }
 
 TEST_F(WindowsBoardTest, TheReadOnlyAttributeStopsTheReplacementAndNothingElse) {
@@ -392,25 +483,55 @@ TEST_F(WindowsBoardTest, ALeftoverTemporaryFileAScannerHoldsOpenKeepsTheMessage)
   EXPECT_EQ(Files(), after);
 }
 
-TEST_F(WindowsBoardTest, CtrlCAtThePromptEndsWithStatus255) {
-  Write("input.msg", kMessage);
-  std::remove(Path("Taglines.Txt").c_str());
-  Invocation in;
-  in.stdin_waits = true;
-  in.own_process_group = true;
-  // Late enough that the program's handler is in place: a Ctrl-C before it
-  // ends the process as if it had succeeded.
-  in.signal_after = std::chrono::milliseconds(1000);
-  in.signal = 2;
-  in.timeout = std::chrono::seconds(10);
-  Outcome r = Huemark({"input.msg", "settings.txt"}, in);
-  if (r.timed_out)
-    GTEST_SKIP() << "the Ctrl-C did not reach the program: Wine delivers no console control "
-                    "event to a process group without a console";
+// Ctrl-C and Ctrl-Break as a real Windows gives them: Ctrl-C to every
+// process of the console (the test's own console, which the program shares),
+// Ctrl-Break to the program's process group.
+class BreakTest : public WindowsBoardTest {
+ protected:
+  void SetUp() override {
+    WindowsBoardTest::SetUp();
+    Write("input.msg", kMessage);
+    std::remove(Path("Taglines.Txt").c_str());
+  }
+  // The program waiting at "[Press Enter]" for a caller who never answers,
+  // and the event sent once it asks (its handler is in place long before).
+  Outcome AtThePrompt(int signal, bool own_group, int seconds = 10) {
+    Invocation in;
+    in.stdin_waits = true;
+    in.own_process_group = own_group;
+    in.signal_on_output = "[Press Enter]";
+    in.signal_after = std::chrono::milliseconds(100);
+    in.signal = signal;
+    in.timeout = std::chrono::seconds(seconds);
+    return Huemark({"input.msg", "settings.txt"}, in);
+  }
+  const std::string kPrompt = kBanner +
+                              ". Not Found!\r\n Please inform Your Sysop That he needs a Taglines "
+                              "File..\r\n[Press Enter]";
+};
+
+TEST_F(BreakTest, CtrlCAtThePromptEndsWithStatus255) {
+  Outcome r = AtThePrompt(2, false);
   EXPECT_TRUE(r.exited && r.status == 255) << Describe(r);
-  EXPECT_EQ(r.out, kBanner +
-                       ". Not Found!\r\n Please inform Your Sysop That he needs a Taglines "
-                       "File..\r\n[Press Enter]");
+  EXPECT_EQ(r.out, kPrompt);
+  EXPECT_EQ(Read("input.msg"), kMessage);
+}
+
+TEST_F(BreakTest, CtrlBreakEndsWithStatus255EvenWithCtrlCTurnedOff) {
+  Outcome r = AtThePrompt(testing_support::kCtrlBreak, true);
+  if (r.signal_refused) GTEST_SKIP() << "this system sends no Ctrl-Break (Wine sends none)";
+  EXPECT_TRUE(r.exited && r.status == 255) << Describe(r);
+  EXPECT_EQ(r.out, kPrompt);
+  EXPECT_EQ(Read("input.msg"), kMessage);
+}
+
+TEST_F(BreakTest, ACtrlCTheHostTurnedOffLeavesTheRunWaitingForItsCaller) {
+  // Started in a process group of its own, as a host does that wants no
+  // Ctrl-C to reach it: the Ctrl-C is ignored, the caller is still asked,
+  // until the test gives up on the run.
+  Outcome r = AtThePrompt(2, true, 4);
+  EXPECT_TRUE(r.timed_out) << Describe(r);
+  EXPECT_EQ(r.out, kPrompt);
   EXPECT_EQ(Read("input.msg"), kMessage);
 }
 
