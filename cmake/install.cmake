@@ -39,20 +39,39 @@ foreach(_program huemark-view huemark-check)
 endforeach()
 
 if(WIN32)
-  # The Windows ZIP (`cpack -G ZIP`, huemark-<version>-win64.zip) holds one
-  # folder of the same name:
+  # The Windows ZIP (`cpack -G ZIP`, huemark-<version>-win64.zip) unpacks to
+  # one folder, huemark\:
   #   huemark.exe, huemark-view.exe, huemark-check.exe, README.md,
-  #   LICENSE.txt (the licence with CR LF line ends), the man pages as text
-  #   with CR LF line ends (huemark.txt, huemark-view.txt, huemark-check.txt),
-  #   example/ (the example board)
+  #   LICENSE.txt, huemark.txt (the manual for Windows), board-hook.bat (a
+  #   board's batch file), the companions' man pages as text
+  #   (huemark-view.txt, huemark-check.txt), example\ (the example board)
+  # All the texts get CR LF line ends, as Notepad and cmd take them.
   set(HUEMARK_DOC_DIR ".")
   set(HUEMARK_EXAMPLE_DIR "example")
   configure_file("${HUEMARK_TOP_DIR}/LICENSE" "${PROJECT_BINARY_DIR}/LICENSE.txt" @ONLY
     NEWLINE_STYLE CRLF)
   install(FILES "${PROJECT_BINARY_DIR}/LICENSE.txt" DESTINATION "${HUEMARK_DOC_DIR}")
+  set(_huemark_windows_texts)
+  foreach(text huemark.txt board-hook.bat)
+    set(_source "${HUEMARK_TOP_DIR}/doc/windows/${text}")
+    set(_crlf "${PROJECT_BINARY_DIR}/doc/${text}")
+    add_custom_command(
+      OUTPUT "${_crlf}"
+      COMMAND "${CMAKE_COMMAND}" -DIN=${_source} -DOUT=${_crlf}
+        -P "${HUEMARK_TOP_DIR}/cmake/crlf.cmake"
+      DEPENDS "${_source}" "${HUEMARK_TOP_DIR}/cmake/crlf.cmake"
+      COMMENT "Writing ${text} with CR LF line ends"
+      VERBATIM)
+    list(APPEND _huemark_windows_texts "${_crlf}")
+  endforeach()
+  add_custom_target(huemark_windows_texts ALL DEPENDS ${_huemark_windows_texts})
+  install(FILES ${_huemark_windows_texts} DESTINATION "${HUEMARK_DOC_DIR}")
+  # huemark's own manual is the Windows one above; the companions' man pages
+  # go as text.
+  list(REMOVE_ITEM _huemark_man_pages huemark)
   find_program(HUEMARK_GROFF groff)
   mark_as_advanced(HUEMARK_GROFF)
-  if(HUEMARK_GROFF)
+  if(HUEMARK_GROFF AND _huemark_man_pages)
     set(_huemark_man_texts)
     foreach(_page ${_huemark_man_pages})
       set(_text "${PROJECT_BINARY_DIR}/doc/${_page}.txt")
@@ -68,8 +87,8 @@ if(WIN32)
     endforeach()
     add_custom_target(huemark_man_text ALL DEPENDS ${_huemark_man_texts})
     install(FILES ${_huemark_man_texts} DESTINATION "${HUEMARK_DOC_DIR}")
-  else()
-    message(WARNING "groff not found (Debian: groff-base): the man pages are left out of the ZIP")
+  elseif(_huemark_man_pages)
+    message(WARNING "groff not found (Debian: groff-base): the companions' man pages are left out of the ZIP")
   endif()
 else()
   set(HUEMARK_MAN_DIR "share/man/man1" CACHE STRING "Where the man pages go, under the prefix")
@@ -156,8 +175,13 @@ set(CPACK_PACKAGE_CONTACT "${HUEMARK_DEBIAN_MAINTAINER}")
 set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "colours the messages callers post on a bulletin board")
 if(WIN32)
+  # The ZIP is named for its version; what it unpacks to is one folder
+  # huemark\, so that unpacked into C:\ the program is C:\huemark\huemark.exe
+  # whatever the version.
   set(CPACK_GENERATOR "ZIP")
   set(CPACK_PACKAGE_FILE_NAME "huemark-${PROJECT_VERSION}-win64")
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_PACKAGING_INSTALL_PREFIX "/huemark")
 else()
   set(CPACK_GENERATOR "DEB")
 endif()

@@ -13,8 +13,22 @@
 #include "view/palette.h"
 #include "view/render_ansi.h"
 #include "view/standard_streams.h"
+#ifdef _WIN32
+#include "dos/oem_text-win32.h"
+#endif
 
 namespace {
+
+// A file named on the command line as huemark names it. On Windows the C
+// runtime hands over the arguments in the ANSI code page, and the board's
+// file calls take the OEM one: the name is spelled anew in that.
+std::string BoardName(std::string_view arg) {
+#ifdef _WIN32
+  return dos::OemFromAnsi(arg);
+#else
+  return std::string(arg);
+#endif
+}
 
 constexpr int kExitGood = 0;
 constexpr int kExitProblem = 1;
@@ -80,7 +94,7 @@ int main(int argc, char** argv) {
         return Usage("unknown option: " + std::string(arg));
       }
     } else {
-      files.emplace_back(arg);
+      files.push_back(BoardName(arg));
     }
   }
   if (files.empty()) return Usage("the settings file is missing");

@@ -8,12 +8,15 @@
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "dos/failure_code.h"
 #include "dos/file_calls-win32.h"
+#include "dos/new_file_access-win32.h"
+#include "dos/oem_text-win32.h"
 #include "dos/output_lock-win32.h"
 #include "dos/path.h"
 #include "dos/system.h"
@@ -78,9 +81,12 @@ std::string FullPath(const std::string& path) {
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                   FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// Access for the running user alone: a protected DACL with one entry, full
-// access for the user the process runs as. Built once; when the system
-// cannot say who that is, the file gets the directory's default access.
+// Access for the running user and the machine's own administration: a
+// protected DACL with full access for the user the process runs as, the
+// local Administrators group and SYSTEM, so that the board's service
+// account and a sysop at an elevated prompt can both work with what the
+// other left. Built once; when the system cannot say who the user is, the
+// file gets the directory's default access.
 class OwnerOnly {
  public:
   OwnerOnly() {
@@ -93,11 +99,22 @@ class OwnerOnly {
     CloseHandle(token);
     if (!known) return;
     PSID sid = reinterpret_cast<TOKEN_USER*>(user_.data())->User.Sid;
-    acl_.resize(sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(sid));
+    DWORD admins_size = sizeof admins_, system_size = sizeof system_;
+    if (!CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, admins_, &admins_size) ||
+        !CreateWellKnownSid(WinLocalSystemSid, nullptr, system_, &system_size))
+      return;
+    PSID sids[] = {sid, admins_, system_};
+    size_t acl_size = sizeof(ACL);
+    for (PSID entry : sids) acl_size += sizeof(ACCESS_ALLOWED_ACE) + GetLengthSid(entry);
+    acl_.resize(acl_size);
     PACL acl = reinterpret_cast<PACL>(acl_.data());
-    if (!InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION) ||
-        !AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, sid) ||
-        !InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
+    if (!InitializeAcl(acl, static_cast<DWORD>(acl_.size()), ACL_REVISION)) return;
+    // The user's own entry only once when the process runs as SYSTEM.
+    for (PSID entry : sids)
+      if ((entry == sid || !EqualSid(entry, sid)) &&
+          !AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, entry))
+        return;
+    if (!InitializeSecurityDescriptor(&descriptor_, SECURITY_DESCRIPTOR_REVISION) ||
         !SetSecurityDescriptorDacl(&descriptor_, TRUE, acl, FALSE) ||
         !SetSecurityDescriptorControl(&descriptor_, SE_DACL_PROTECTED, SE_DACL_PROTECTED))
       return;
@@ -114,6 +131,8 @@ class OwnerOnly {
 
  private:
   std::vector<unsigned char> user_;  // a TOKEN_USER, whose SID the ACL names
+  alignas(void*) unsigned char admins_[SECURITY_MAX_SID_SIZE] = {};
+  alignas(void*) unsigned char system_[SECURITY_MAX_SID_SIZE] = {};
   std::vector<unsigned char> acl_;
   SECURITY_DESCRIPTOR descriptor_ = {};
   SECURITY_ATTRIBUTES attributes_ = {};
@@ -123,10 +142,6 @@ class OwnerOnly {
 OwnerOnly& TheOwnerOnly() {
   static OwnerOnly owner_only;
   return owner_only;
-}
-
-SECURITY_ATTRIBUTES* OwnerOnlyAccess() {
-  return TheOwnerOnly().attributes();
 }
 
 // True when the file open as `native` belongs to the running user: its
@@ -237,6 +252,10 @@ bool Usable(HANDLE native) {
 
 class Win32System : public System {
  public:
+  // Names are the board's bytes, in the OEM code page, in every file call
+  // of the process.
+  Win32System() { SetFileApisToOEM(); }
+
   int Open(const std::string& path, OpenMode mode, int* handle) override {
     HANDLE native;
     if (mode == OpenMode::kRead) {
@@ -456,8 +475,30 @@ class Win32System : public System {
   // The entry itself goes, never the file a link names: a link (a symbolic
   // link or a junction) goes by itself, whatever it leads to, and a name
   // that the system can only open as the file behind a link is refused.
-  // Anything else must pass CheckErasable.
+  // Anything else must pass CheckErasable. Another program may hold the
+  // file open (a virus scanner that looks at every new file does): where
+  // the system has POSIX deletion the name goes at once all the same;
+  // elsewhere it stays until the last handle goes.
   int Erase(const std::string& path) override {
+    bool at_once = false;
+    return EraseEntry(path, &at_once);
+  }
+
+  // A leftover is erased so that its name can be made anew: where the name
+  // outlives the erase, the run waits a little for the program that holds
+  // the file to let go.
+  int EraseIfPresent(const std::string& path) override {
+    if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      int code = Failed(path);
+      return code == kFileNotFound ? 0 : code;
+    }
+    bool at_once = false;
+    int code = EraseEntry(path, &at_once);
+    if (code == 0 && !at_once) WaitWhileNamed(path);
+    return code;
+  }
+
+  int EraseEntry(const std::string& path, bool* at_once) {
     DWORD attributes = GetFileAttributesA(path.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return Failed(path);
     if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
@@ -469,12 +510,16 @@ class Win32System : public System {
                     FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (native == INVALID_HANDLE_VALUE) return Failed(path);
     int code = 0;
-    FILE_DISPOSITION_INFO disposition = {TRUE};
-    if (!IsNamedEntry(native, path))
+    if (!IsNamedEntry(native, path)) {
       code = kAccessDenied;
-    else if (!SetFileInformationByHandle(native, FileDispositionInfo, &disposition,
-                                         sizeof disposition))
-      code = Failed(path);
+    } else if (DeleteAtOnce(native)) {
+      *at_once = true;
+    } else {
+      FILE_DISPOSITION_INFO disposition = {TRUE};
+      if (!SetFileInformationByHandle(native, FileDispositionInfo, &disposition,
+                                      sizeof disposition))
+        code = Failed(path);
+    }
     CloseHandle(native);
     return code;
   }
@@ -700,13 +745,20 @@ class Win32System : public System {
 
   // The environment block in its stored order, entries such as "=C:=C:\bbs"
   // included: they never match an upper-case name. Each call takes a fresh
-  // copy of the block; the one before goes.
+  // copy of the block, in the OEM code page of the file calls, so that a
+  // directory on the search path names the directory it names; the one
+  // before goes.
   const char* const* Environment() override {
-    if (block_ != nullptr) FreeEnvironmentStringsA(block_);
-    block_ = GetEnvironmentStringsA();
+    block_.clear();
+    if (wchar_t* wide = GetEnvironmentStringsW()) {
+      const wchar_t* end = wide;
+      while (*end) end += std::wcslen(end) + 1;
+      block_ = OemFromWide(wide, static_cast<size_t>(end - wide));
+      FreeEnvironmentStringsW(wide);
+    }
     environment_.clear();
-    for (const char* entry = block_; entry && *entry; entry += std::strlen(entry) + 1)
-      environment_.push_back(entry);
+    for (size_t at = 0; at < block_.size(); at += std::strlen(block_.c_str() + at) + 1)
+      environment_.push_back(block_.c_str() + at);
     environment_.push_back(nullptr);
     return environment_.data();
   }
@@ -743,8 +795,35 @@ class Win32System : public System {
     return Failed(error, to);
   }
 
+  // Deletes the open file's name now, though other handles stay open
+  // (FileDispositionInfoEx with POSIX semantics: Windows 10 1709 and later,
+  // on NTFS). False where the system or the file system cannot.
+  static bool DeleteAtOnce(HANDLE native) {
+    struct {
+      ULONG Flags;
+    } disposition = {kDispositionDelete | kDispositionPosixSemantics};
+    return SetFileInformationByHandle(native, kFileDispositionInfoEx, &disposition,
+                                      sizeof disposition);
+  }
+  static constexpr auto kFileDispositionInfoEx = static_cast<FILE_INFO_BY_HANDLE_CLASS>(21);
+  static constexpr ULONG kDispositionDelete = 0x1, kDispositionPosixSemantics = 0x2;
+
+  // Waits up to two seconds, by the clock, for a name marked for deletion to
+  // go; what holds it longer meets the step that needs the name.
+  static void WaitWhileNamed(const std::string& path) {
+    ULONGLONG deadline = GetTickCount64() + 2000;
+    for (;;) {
+      if (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        DWORD error = GetLastError();
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return;
+      }
+      if (GetTickCount64() >= deadline) return;
+      ::Sleep(10);
+    }
+  }
+
   HandleTable handles_;
-  char* block_ = nullptr;
+  std::string block_;  // entries, each ended by its NUL
   std::vector<const char*> environment_;
 };
 
@@ -766,6 +845,11 @@ bool TryLockOutput(unsigned long milliseconds) {
 }
 void UnlockOutput() {
   LeaveCriticalSection(&output_lock);
+}
+
+SECURITY_ATTRIBUTES* OwnerOnlyAccess() {
+  static OwnerOnly owner_only;
+  return owner_only.attributes();
 }
 
 System& OperatingSystem() {

@@ -17,6 +17,8 @@
 
 #include "dos/failure_code.h"
 #include "dos/file_calls-win32.h"
+#include "dos/new_file_access-win32.h"
+#include "dos/oem_text-win32.h"
 #include "dos/path.h"
 #include "dos/system.h"
 #include "support/scoped_chdir.h"
@@ -374,6 +376,45 @@ TEST_F(Win32SystemTest, TheEnvironmentIsTheProcessBlockInItsOrder) {
   SetEnvironmentVariableA("HUEMARK_WIN32_TEST", nullptr);
 }
 
+TEST_F(Win32SystemTest, TheEnvironmentIsInTheOemCodePage) {
+  // A directory on the search path is named as the file calls name it: in
+  // the OEM code page (437 here: u-umlaut 0x81, sigma 0xE4; in the ANSI
+  // code page 1252 the one is 0xFC and the other is not there at all). A
+  // character the code page lacks is "?", which names no file.
+  if (GetOEMCP() != 437) GTEST_SKIP() << "the OEM code page is " << GetOEMCP() << ", not 437";
+  ASSERT_TRUE(SetEnvironmentVariableW(L"HUEMARK_WIN32_OEM", L"C:\\M\u00fcller\\\u03a3;\u20ac"));
+  std::vector<std::string> entries;
+  for (const char* const* e = os.Environment(); *e; ++e) entries.push_back(*e);
+  SetEnvironmentVariableW(L"HUEMARK_WIN32_OEM", nullptr);
+  EXPECT_NE(std::find(entries.begin(), entries.end(), "HUEMARK_WIN32_OEM=C:\\M\x81ller\\\xE4;?"),
+            entries.end());
+}
+
+TEST_F(Win32SystemTest, NamesAreInTheOemCodePage) {
+  // The same bytes in a file call name the file the OEM code page spells
+  // with them.
+  if (GetOEMCP() != 437) GTEST_SKIP() << "the OEM code page is " << GetOEMCP() << ", not 437";
+  std::wstring wide = WideFromOem(dir_.path()) + L"\\M\u00fcller\u03a3.txt";
+  HANDLE made = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(made, INVALID_HANDLE_VALUE);
+  DWORD n = 0;
+  ::WriteFile(made, "oem", 3, &n, nullptr);
+  CloseHandle(made);
+  int handle = -1;
+  ASSERT_EQ(os.Open(dir_ / "M\x81ller\xE4.txt", OpenMode::kRead, &handle), 0);
+  char bytes[4];
+  size_t got = 0;
+  EXPECT_EQ(os.Read(handle, bytes, sizeof bytes, &got), 0);
+  EXPECT_EQ(std::string(bytes, got), "oem");
+  os.Close(handle);
+  EXPECT_TRUE(os.IsFile(dir_ / "m\x81LLER\xE4.TXT"));
+  std::vector<std::string> names;
+  ASSERT_EQ(os.ListDirectory(dir_.path() + "\\", &names), 0);
+  EXPECT_EQ(names, std::vector<std::string>{"M\x81ller\xE4.txt"});
+  EXPECT_EQ(os.Erase(dir_ / "M\x81ller\xE4.txt"), 0);
+  EXPECT_EQ(GetFileAttributesW(wide.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
 TEST_F(Win32SystemTest, TheClockMoves) {
   uint64_t a = os.ClockNanoseconds();
   Sleep(20);
@@ -536,13 +577,8 @@ struct AccessList {
   std::vector<std::string> allowed;  // the SIDs given access, as strings
   int entries = 0;
 };
-AccessList AccessListOf(const std::string& path) {
+AccessList AccessListIn(PSECURITY_DESCRIPTOR descriptor, PACL dacl) {
   AccessList list;
-  PACL dacl = nullptr;
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
-                            nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
-    return list;
   SECURITY_DESCRIPTOR_CONTROL control = 0;
   DWORD revision = 0;
   GetSecurityDescriptorControl(descriptor, &control, &revision);
@@ -559,7 +595,17 @@ AccessList AccessListOf(const std::string& path) {
       list.allowed.push_back(text);
       LocalFree(text);
     }
+    if (allowed->Mask != FILE_ALL_ACCESS) list.allowed.push_back("(not full access)");
   }
+  return list;
+}
+AccessList AccessListOf(const std::string& path) {
+  PACL dacl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                            nullptr, &dacl, nullptr, &descriptor) != ERROR_SUCCESS)
+    return {};
+  AccessList list = AccessListIn(descriptor, dacl);
   LocalFree(descriptor);
   return list;
 }
@@ -580,7 +626,33 @@ std::string CurrentUser() {
   return user;
 }
 
-TEST_F(Win32SystemTest, NewFilesAndTheLockAreTheirCreatorsAlone) {
+// The creator, the local Administrators and SYSTEM (once, when the
+// creator is SYSTEM), each with full access.
+std::vector<std::string> WantedAccess(const std::string& user) {
+  std::vector<std::string> wanted = {user, "S-1-5-32-544", "S-1-5-18"};
+  if (user == "S-1-5-18") wanted.pop_back();
+  return wanted;
+}
+
+TEST_F(Win32SystemTest, TheAccessOfNewFilesIsTheCreatorsAndTheAdministrators) {
+  // The descriptor itself, as every file system that keeps access lists
+  // gets it.
+  SECURITY_ATTRIBUTES* access = OwnerOnlyAccess();
+  ASSERT_NE(access, nullptr);
+  EXPECT_FALSE(access->bInheritHandle);
+  BOOL present = FALSE, defaulted = FALSE;
+  PACL dacl = nullptr;
+  ASSERT_TRUE(GetSecurityDescriptorDacl(access->lpSecurityDescriptor, &present, &dacl, &defaulted));
+  ASSERT_TRUE(present && dacl != nullptr);
+  AccessList list = AccessListIn(access->lpSecurityDescriptor, dacl);
+  std::string user = CurrentUser();
+  ASSERT_FALSE(user.empty());
+  EXPECT_TRUE(list.protected_list);
+  EXPECT_EQ(list.entries, static_cast<int>(WantedAccess(user).size()));
+  EXPECT_EQ(list.allowed, WantedAccess(user));
+}
+
+TEST_F(Win32SystemTest, NewFilesAndTheLockAreTheirCreatorsAndTheAdministrators) {
   testing_support::ScopedChdir in(dir_.path());
   int temp = -1, unique = -1, lock = -1;
   std::string unique_path;
@@ -606,16 +678,52 @@ TEST_F(Win32SystemTest, NewFilesAndTheLockAreTheirCreatorsAlone) {
     os.Unlock(lock);
     GTEST_SKIP() << "this file system keeps no access lists of files";
   }
+  // Nobody else, and nothing inherited from the directory.
+  std::vector<std::string> wanted = WantedAccess(user);
   for (const std::string& path :
        {std::string("Tempmsg.$$$"), unique_path, std::string("Huemark.lck")}) {
     AccessList list = AccessListOf(path);
     EXPECT_TRUE(list.protected_list) << path;
-    EXPECT_EQ(list.entries, 1) << path;
-    EXPECT_EQ(list.allowed, std::vector<std::string>{user}) << path;
+    EXPECT_EQ(list.entries, static_cast<int>(wanted.size())) << path;
+    EXPECT_EQ(list.allowed, wanted) << path;
   }
   os.Close(temp);
   os.Close(unique);
   os.Unlock(lock);
+}
+
+TEST_F(Win32SystemTest, AFileAnotherProgramHoldsOpenIsErasedAndItsNameMadeAnew) {
+  // A scanner holds the file open, sharing it for deletion. Where the
+  // system deletes with POSIX semantics the name is free at once;
+  // elsewhere (Wine; Windows before 10 1709; FAT) it stays until the
+  // scanner lets go, and the erase waits a little for that before it gives
+  // up. Either way the erase succeeds, the scanner reads on, and once it has
+  // let go the name can be made anew.
+  std::string path = dir_ / "Tempmsg.$$$";
+  WriteFile(path, "stale");
+  HANDLE scanner = CreateFileA(path.c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(scanner, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(os.EraseIfPresent(path), 0);
+  char bytes[8];
+  DWORD n = 0;
+  EXPECT_TRUE(::ReadFile(scanner, bytes, sizeof bytes, &n, nullptr));
+  EXPECT_EQ(std::string(bytes, n), "stale");
+  CloseHandle(scanner);
+  EXPECT_FALSE(testing_support::Exists(path));
+  int handle = -1;
+  ASSERT_EQ(os.Open(path, OpenMode::kCreateNew, &handle), 0);
+  os.Close(handle);
+
+  // A holder that shares no deletion keeps the file: access denied.
+  WriteFile(path, "held");
+  HANDLE holder = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(os.EraseIfPresent(path), kAccessDenied);
+  CloseHandle(holder);
+  EXPECT_EQ(ReadFile(path), "held");
 }
 
 TEST_F(Win32SystemTest, EraseIfPresentIsNoFailureForAMissingName) {

@@ -285,12 +285,17 @@ class HeldAtTheChainFile : public dos::SystemWrapper {
   bool held_ = false;
 };
 
-// Its waits take no time: a node that finds the lock held has waited its
-// minute at once, and ends with code 5.
+// Its waits take no time and its clock moves a minute at every look: a
+// node that finds the lock held has waited its minute at once, and ends
+// with code 5.
 class NoWaiting : public dos::SystemWrapper {
  public:
   NoWaiting() : SystemWrapper(&dos::OperatingSystem()) {}
   void Sleep(uint32_t) override {}
+  uint64_t MonotonicMilliseconds() override { return now_ += 60 * 1000; }
+
+ private:
+  uint64_t now_ = 0;
 };
 
 TEST_F(ConcurrencyTest, ANodeFinishesWhileAnotherIsHeldAtItsChainFile) {

@@ -272,6 +272,8 @@ class RemovedLockSystem : public dos::SystemWrapper {
       holder_ = -1;
     }
   }
+  // The clock moves by what the run slept, and by nothing else.
+  uint64_t MonotonicMilliseconds() override { return shared_->slept; }
   int Open(const std::string& path, dos::OpenMode mode, int* handle) override {
     if (mode == dos::OpenMode::kCreateNew && holder_ >= 0) shared_->wrote_while_held = true;
     return SystemWrapper::Open(path, mode, handle);

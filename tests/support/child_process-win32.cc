@@ -1,7 +1,9 @@
 // Running a program for a test on Windows, with CreateProcess. The command
 // line is the program's quoted path followed by each argument after one
 // blank, as they are: the program takes its command tail apart itself, so
-// no quoting is added and quote bytes reach it as they are. Windows cannot
+// no quoting is added and quote bytes reach it as they are. Arguments,
+// environment and paths are a board's bytes, in the OEM code page, and go
+// to the system as the characters they stand for there. Windows cannot
 // fork, so there is no RunForkedProcess here.
 #include <windows.h>
 
@@ -11,6 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "dos/oem_text-win32.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 
@@ -226,13 +229,18 @@ Outcome RunProgramProcess(const std::string& program, const Invocation& invocati
   for (const std::string& arg : invocation.args) command_line += " " + arg;
   std::string environment = EnvironmentBlock(invocation.env);
 
-  STARTUPINFOA startup = {};
+  std::wstring wide_program = dos::WideFromOem(program);
+  std::wstring wide_line = dos::WideFromOem(command_line);
+  std::wstring wide_environment = dos::WideFromOem(environment);
+  std::wstring wide_cwd = dos::WideFromOem(invocation.cwd);
+
+  STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
   startup.hStdInput = in.get();
   startup.hStdOutput = out.child_end.get();
   startup.hStdError = err.child_end.get();
-  DWORD flags = 0;
+  DWORD flags = CREATE_UNICODE_ENVIRONMENT;
   if (invocation.own_process_group) flags |= CREATE_NEW_PROCESS_GROUP;
   bool control = invocation.signal == 2 || invocation.signal == kCtrlBreak;
   if (invocation.signal_after && control) OwnConsole();
@@ -248,10 +256,9 @@ Outcome RunProgramProcess(const std::string& program, const Invocation& invocati
   PROCESS_INFORMATION process = {};
   auto start = std::chrono::steady_clock::now();
   Outcome outcome;
-  if (!CreateProcessA(program.c_str(), command_line.data(), nullptr, nullptr, TRUE, flags,
-                      invocation.inherit_env ? nullptr : environment.data(),
-                      invocation.cwd.empty() ? nullptr : invocation.cwd.c_str(), &startup,
-                      &process)) {
+  if (!CreateProcessW(wide_program.c_str(), wide_line.data(), nullptr, nullptr, TRUE, flags,
+                      invocation.inherit_env ? nullptr : wide_environment.data(),
+                      invocation.cwd.empty() ? nullptr : wide_cwd.c_str(), &startup, &process)) {
     // As a shell reports a program it could not start.
     outcome.exited = true;
     outcome.status = 127;

@@ -5,12 +5,14 @@
 // standard output, the exit status and the files left, byte for byte.
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <optional>
 #include <thread>
 
 #include "board.h"
+#include "dos/oem_text-win32.h"
 
 namespace e2e {
 namespace {
@@ -33,6 +35,54 @@ std::optional<std::string> OtherDrive() {
 
 DWORD Attributes(const std::string& path) {
   return GetFileAttributesA(path.c_str());
+}
+
+// Files and directories named by a board's bytes, in the OEM code page,
+// made and read through the system's UTF-16 calls, whatever code page the
+// test itself uses.
+std::wstring Oem(const std::string& path) {
+  return dos::WideFromOem(path);
+}
+void MakeOemDir(const std::string& path) {
+  ASSERT_TRUE(CreateDirectoryW(Oem(path).c_str(), nullptr)) << "error " << GetLastError();
+}
+void WriteOem(const std::string& path, const std::string& bytes) {
+  HANDLE file =
+      CreateFileW(Oem(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE) << "error " << GetLastError();
+  DWORD n = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr);
+  CloseHandle(file);
+}
+std::string ReadOem(const std::string& path) {
+  HANDLE file = CreateFileW(Oem(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return "(missing)";
+  std::string bytes;
+  char buffer[4096];
+  DWORD n = 0;
+  while (ReadFile(file, buffer, sizeof buffer, &n, nullptr) && n > 0) bytes.append(buffer, n);
+  CloseHandle(file);
+  return bytes;
+}
+// The names in the directory `path`, in the OEM code page.
+std::vector<std::string> OemNamesIn(const std::string& path) {
+  std::vector<std::string> names;
+  WIN32_FIND_DATAW found;
+  HANDLE search = FindFirstFileW((Oem(path) + L"\\*").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(dos::OemFromWide(name.data(), name.size()));
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+// Takes away the directory `path` and the files in it.
+void RemoveOemDir(const std::string& path) {
+  for (const std::string& name : OemNamesIn(path)) DeleteFileW(Oem(path + "\\" + name).c_str());
+  RemoveDirectoryW(Oem(path).c_str());
 }
 
 // A board whose directory is on the test's own drive, and a fresh
@@ -350,12 +400,87 @@ TEST_F(WindowsBoardTest, QuotesInTheCommandTailAreOrdinaryBytes) {
   }
   EXPECT_EQ(Files(), before);
   // `"input.msg"` holds input.msg, but with its quotes it names no file:
-  // Windows calls the name invalid (123, reported as 162), Wine finds no
-  // such path (3). The message is not touched either way.
+  // the system calls the name invalid, which is "file not found" (2), as on
+  // DOS and Linux, when the directory it would be in is there. The message
+  // is not touched.
   Outcome r = Huemark({"\"input.msg\"", "settings.txt"});
-  EXPECT_TRUE(r.exited && (r.status == 162 || r.status == 3)) << Describe(r);
-  EXPECT_EQ(r.out, kBanner + FailureOutput(r.status));
+  EXPECT_TRUE(r.exited && r.status == 2) << Describe(r);
+  EXPECT_EQ(r.out, kBanner + FailureOutput(2));
   EXPECT_EQ(Files(), before);
+}
+
+TEST_F(WindowsBoardTest, NamesAreTheBoardsBytesInTheOemCodePage) {
+  // A board writes its names as DOS did, in the OEM code page: the bytes of
+  // settings line 3, of the command tail and of PATH all name the files
+  // that code page spells with them. In code page 437, 0x81 is u-umlaut,
+  // 0x94 o-umlaut and 0xE4 sigma; in the ANSI code page 1252 the first two
+  // are other characters and sigma is not there at all.
+  if (GetOEMCP() != 437) GTEST_SKIP() << "the OEM code page is " << GetOEMCP() << ", not 437";
+  std::remove(Path("Taglines.Txt").c_str());
+  std::remove(Path("chain.txt").c_str());
+  std::remove(Path("settings.txt").c_str());
+  const std::string tags = Path("M\x81ller"), messages = Path("\xE4msgs"),
+                    bin = Path(
+                        "\xE4"
+                        "bin"),
+                    settings = Path("Sch\x94n.txt");
+  MakeOemDir(tags);
+  MakeOemDir(messages);
+  MakeOemDir(bin);
+  WriteOem(tags + "\\Taglines.Txt",
+           "Gr\x81\xE1"
+           "e aus M\x81nchen\r\n");
+  WriteOem(messages + "\\input.msg", kMessage);
+  WriteOem(bin + "\\chain.txt", "1\r\nSYSOP\r\nJ\x94rg M\x81ller\r\n");
+  WriteOem(settings, "0\r\n5\r\n" + tags + "\r\n");
+  Invocation in;
+  in.env = {"PATH=" + bin};
+  Outcome r = Huemark({messages + "\\input.msg", settings}, in);
+  std::string replaced = ReadOem(messages + "\\input.msg");
+  std::vector<std::string> left = OemNamesIn(messages), in_board = OemNamesIn(dir_.path());
+  for (const std::string& dir : {tags, messages, bin}) RemoveOemDir(dir);
+  DeleteFileW(Oem(settings).c_str());
+  EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+  EXPECT_EQ(r.out, kBanner + Thanks("J\x94rg M\x81ller"));
+  EXPECT_EQ(replaced, kColourised + Framed("5",
+                                           "Gr\x81\xE1"
+                                           "e aus M\x81nchen"));
+  EXPECT_EQ(left, std::vector<std::string>{"input.msg"});
+  EXPECT_EQ(in_board, (std::vector<std::string>{"Huemark.lck", "M\x81ller", "Sch\x94n.txt",
+                                                "\xE4"
+                                                "bin",
+                                                "\xE4msgs"}));
+}
+
+TEST_F(WindowsBoardTest, ALeftoverTemporaryFileAScannerHoldsOpenKeepsTheMessage) {
+  // A virus scanner holds the leftover Tempmsg.$$$ open, sharing it for
+  // deletion, for the whole run. Where the system deletes with POSIX
+  // semantics (Windows 10 1709 and later, on NTFS) its name is free at
+  // once and the run goes on. Elsewhere (Wine; older Windows; FAT) the name
+  // stays while the scanner holds the file: the run waits two seconds for
+  // it, then ends with 5, the message as the caller wrote it.
+  Write("input.msg", kMessage);
+  Write("Tempmsg.$$$", "stale");
+  HANDLE scanner = CreateFileA(Path("Tempmsg.$$$").c_str(), GENERIC_READ,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(scanner, INVALID_HANDLE_VALUE);
+  auto before = Files();
+  Outcome r = Huemark({"input.msg", "settings.txt"});
+  CloseHandle(scanner);
+  ASSERT_TRUE(r.exited) << Describe(r);
+  auto after = before;
+  after["Huemark.lck"] = "";
+  if (r.status == 0) {
+    EXPECT_EQ(r.out, kBanner + Thanks("Jane Caller"));
+    after["input.msg"] = kReplaced;
+  } else {
+    EXPECT_EQ(r.status, 5) << Describe(r);
+    EXPECT_EQ(r.out, kBanner + FailureOutput(5));
+  }
+  // Once the scanner has let go, the leftover is gone either way.
+  after.erase("Tempmsg.$$$");
+  EXPECT_EQ(Files(), after);
 }
 
 // Ctrl-C and Ctrl-Break as a real Windows gives them: Ctrl-C to every
