@@ -43,6 +43,7 @@ class ReadOnlySystem : public dos::SystemWrapper {
   bool IsSameFile(int handle, const std::string& path) override;
   int CopyAccess(int, int) override { return kRefused; }
   int Erase(const std::string&) override { return kRefused; }
+  int EraseIfPresent(const std::string&) override { return kRefused; }
   int Rename(const std::string&, const std::string&) override { return kRefused; }
   int CreateUnique(const std::string&, std::string*, int*) override { return kRefused; }
   int SyncDirectory(const std::string&) override { return kRefused; }

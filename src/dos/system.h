@@ -99,8 +99,9 @@ class System {
   // point in the name's place gives 5.
   virtual int Erase(const std::string& path) = 0;
   // As Erase, but a name that does not exist is no failure: 0, nothing done.
-  // The same on every system, so not for a System to change.
-  int EraseIfPresent(const std::string& path);
+  // That is all it is (System's own, which POSIX keeps); Windows adds a
+  // short wait where an erased name outlives the erase.
+  virtual int EraseIfPresent(const std::string& path);
   // 0 when the name exists and the file it leads to is not read-only, so
   // that Erase or a rename over it would be allowed by the board's rules;
   // the test is made on the file a link names (a dangling link passes, as
@@ -206,6 +207,7 @@ class SystemWrapper : public System {
   }
   int CopyAccess(int from, int to) override { return target_->CopyAccess(from, to); }
   int Erase(const std::string& path) override { return target_->Erase(path); }
+  int EraseIfPresent(const std::string& path) override { return target_->EraseIfPresent(path); }
   int CheckErasable(const std::string& path) override { return target_->CheckErasable(path); }
   int Rename(const std::string& from, const std::string& to) override {
     return target_->Rename(from, to);

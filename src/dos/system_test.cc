@@ -43,34 +43,15 @@ TEST(SystemContract, ListDirectoryOfADirectoryThatIsNotThereHasNoNames) {
   EXPECT_TRUE(names.empty());
 }
 
-// EraseIfPresent is Erase with a missing name taken as done, on every
-// system: a stand-in's own Erase is what it runs.
-TEST(SystemContract, EraseIfPresentIsEraseWithAMissingNameTakenAsDone) {
-  class ErasingWith : public SystemWrapper {
-   public:
-    ErasingWith() : SystemWrapper(&OperatingSystem()) {}
-    int Erase(const std::string& path) override {
-      asked.push_back(path);
-      return code;
-    }
-    int code = 0;
-    Names asked;
-  } system;
-  struct Case {
-    int erase;
-    int if_present;
-  } cases[] = {{0, 0}, {2, 0}, {3, 3}, {5, 5}, {162, 162}};
-  for (const Case& c : cases) {
-    system.code = c.erase;
-    EXPECT_EQ(system.EraseIfPresent("Tempmsg.$$$"), c.if_present) << "Erase gave " << c.erase;
-  }
-  EXPECT_EQ(system.asked, Names(5, "Tempmsg.$$$"));
-
+// EraseIfPresent erases what is there and takes a missing name as done, on
+// every system.
+TEST(SystemContract, EraseIfPresentErasesWhatIsThereAndTakesAMissingNameAsDone) {
   testing_support::TempDir dir;
   testing_support::WriteFile(dir / "there", "x");
   EXPECT_EQ(OperatingSystem().EraseIfPresent(dir / "there"), 0);
   EXPECT_FALSE(testing_support::Exists(dir / "there"));
   EXPECT_EQ(OperatingSystem().EraseIfPresent(dir / "there"), 0);
+  EXPECT_EQ(OperatingSystem().EraseIfPresent(dir / "missing"), 0);
 }
 
 }  // namespace

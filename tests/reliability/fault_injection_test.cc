@@ -272,11 +272,6 @@ TEST_P(FaultInjectionTest, EveryFailureEndsTheRunWithItsCodeAndKeepsTheMessageWh
         // The temporary file cannot be renamed onto the message: the text
         // is copied over instead and the run goes on.
         expected = {clean_status_, clean_out_, true};
-      } else if (code == op.result) {
-        // The run met this very code here without a fault and took it as
-        // none (a temporary file that was not there to erase): it runs as
-        // it did.
-        expected = {clean_status_, clean_out_, clean_status_ == 0};
       } else {
         // What it had put out so far, then the failure line. A failing write
         // of standard output loses its own bytes: they are not put out.

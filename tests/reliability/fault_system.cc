@@ -35,6 +35,8 @@ const char* OpName(Op op) {
       return "CopyAccess";
     case Op::kErase:
       return "Erase";
+    case Op::kEraseIfPresent:
+      return "EraseIfPresent";
     case Op::kCheckErasable:
       return "CheckErasable";
     case Op::kRename:
@@ -193,6 +195,11 @@ int FaultSystem::CopyAccess(int from, int to) {
   return After(target()->CopyAccess(from, to));
 }
 
+int FaultSystem::EraseIfPresent(const std::string& path) {
+  if (int code = Before(Op::kEraseIfPresent, -1, path)) return code;
+  return After(target()->EraseIfPresent(path));
+}
+
 int FaultSystem::Erase(const std::string& path) {
   if (int code = Before(Op::kErase, -1, path)) return code;
   return After(target()->Erase(path));
@@ -271,6 +278,9 @@ std::vector<int> PlausibleCodes(const OpRecord& record, std::string_view temp_na
     case Op::kErase:
     case Op::kCheckErasable:
       return {kFileNotFound, kAccessDenied, kGeneralFailure};
+    case Op::kEraseIfPresent:
+      // A missing name is no failure: only refusals and the disk remain.
+      return {kAccessDenied, kWriteProtected, kGeneralFailure};
     case Op::kRename:
       if (record.path == temp_name)
         return {kPathNotFound, kAccessDenied, kNotSameDevice, kGeneralFailure};

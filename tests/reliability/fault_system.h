@@ -27,6 +27,7 @@ enum class Op : uint8_t {
   kCheckRegular,
   kCopyAccess,
   kErase,
+  kEraseIfPresent,
   kCheckErasable,
   kRename,
   kCreateUnique,
@@ -104,6 +105,7 @@ class FaultSystem : public dos::SystemWrapper {
   int CheckRegular(int handle) override;
   int CopyAccess(int from, int to) override;
   int Erase(const std::string& path) override;
+  int EraseIfPresent(const std::string& path) override;
   int CheckErasable(const std::string& path) override;
   int Rename(const std::string& from, const std::string& to) override;
   int CreateUnique(const std::string& prefix, std::string* path, int* handle) override;
