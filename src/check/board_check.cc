@@ -612,10 +612,8 @@ Report CheckBoard(ReadOnlySystem& sys, const std::string& settings_path,
     CheckDirectoryList(sys, out, settings.TagDir.str());
   }
 
-  dos::ShortString line_colour =
-      dos::ShortString(std::string_view(&dos::kHostColour, 1)) + settings.LineColour;
-  dos::ShortString tag_colour =
-      dos::ShortString(std::string_view(&dos::kHostColour, 1)) + settings.TagColour;
+  dos::ShortString line_colour = dos::HostColourCode(settings.LineColour);
+  dos::ShortString tag_colour = dos::HostColourCode(settings.TagColour);
   Taglines taglines;
   if (settings_read) taglines = CheckTaglinesFile(sys, out, settings.TagDir.str(), tag_colour);
   CheckChainFile(sys, out);

@@ -19,6 +19,7 @@
 #include "dos/oem_text-win32.h"
 #include "dos/output_lock-win32.h"
 #include "dos/path.h"
+#include "dos/short_string.h"
 #include "dos/system.h"
 
 namespace dos {
@@ -202,14 +203,7 @@ bool IsNamedEntry(HANDLE native, const std::string& path) {
   std::string_view named(full);
   entry.remove_prefix(entry.find_last_of("\\/") + 1);
   named.remove_prefix(named.find_last_of("\\/") + 1);
-  if (entry.size() != named.size()) return false;
-  for (size_t i = 0; i < entry.size(); ++i) {
-    char a = entry[i], b = named[i];
-    if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 'a' + 'A');
-    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
-    if (a != b) return false;
-  }
-  return true;
+  return SameIgnoringAsciiCase(entry, named);
 }
 
 // The handles behind the program's numbers: 0 and 1 are the standard

@@ -15,11 +15,6 @@ namespace {
 
 constexpr int kTaglinesMissingStatus = 3;
 
-// The host's colour code for the colour a settings line names.
-dos::ShortString HostColourCode(const dos::ShortString& colour) {
-  return dos::ShortString(std::string_view(&dos::kHostColour, 1)) + colour;
-}
-
 }  // namespace
 
 void PrepareRun() {
@@ -40,8 +35,8 @@ void PrepareRun() {
   dos::Check(sys.CheckRegular(Run.MessageFile.handle()));
   // The settings may come from the keyboard: no other node waits on that.
   const Settings settings = ReadSettings(settings_file);
-  Run.LineColour = HostColourCode(settings.LineColour);
-  Run.TagColour = HostColourCode(settings.TagColour);
+  Run.LineColour = dos::HostColourCode(settings.LineColour);
+  Run.TagColour = dos::HostColourCode(settings.TagColour);
   Run.TagDir = settings.TagDir;
 
   // Every run in this directory writes the same temporary file: wait for
