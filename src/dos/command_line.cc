@@ -1,5 +1,13 @@
 #include "dos/command_line.h"
 
+#ifdef _WIN32
+#include <windows.h>
+
+#include <cwchar>
+
+#include "dos/oem_text-win32.h"
+#endif
+
 namespace dos {
 namespace {
 
@@ -52,6 +60,21 @@ const std::string& CommandArgument(int n) {
   static const std::string kEmpty;
   if (n < 1 || static_cast<size_t>(n) > words.size()) return kEmpty;
   return words[static_cast<size_t>(n) - 1];
+}
+
+// POSIX hands the program its arguments already split; they are joined into
+// the command tail again. On Windows the command tail is the process's own
+// command line after the program's name, exactly as the host wrote it (the
+// C runtime's argv would already have taken the quotes out), taken in the
+// board's code page, the OEM one, in which the file calls take names.
+void TakeCommandLine([[maybe_unused]] int argc, [[maybe_unused]] const char* const* argv) {
+#ifdef _WIN32
+  const wchar_t* wide = GetCommandLineW();
+  std::string line = wide ? OemFromWide(wide, std::wcslen(wide)) : std::string();
+  SetCommandTail(CommandTailOf(line));
+#else
+  SetCommandLine(argc, argv);
+#endif
 }
 
 }  // namespace dos
