@@ -23,9 +23,9 @@
 namespace check {
 namespace {
 
-// The framed tagline line holds 12 bytes of frame and colours besides the
-// tag colour's own bytes and the tagline; all of it is cut at 255.
-constexpr size_t kFrameBytes = 12;
+// The framed tagline line holds the frame's bytes besides the tag colour's
+// own bytes and the tagline; all of it is cut at 255.
+constexpr size_t kFrameBytes = tagline::kFrameOpening.size() + tagline::kFrameClosing.size();
 
 bool IsDigit(char byte) {
   return byte >= '0' && byte <= '9';
@@ -157,11 +157,10 @@ void CheckDirectoryList(ReadOnlySystem& sys, Findings& out, const std::string& d
         "only");
     return;
   }
-  size_t start = 0;
-  int number = 1;
-  for (;;) {
-    size_t end = dir_list.find(rules.list_separator, start);
-    std::string entry = dir_list.substr(start, end == std::string::npos ? end : end - start);
+  int number = 0;
+  for (std::string_view listed : dos::ListEntries(dir_list, rules)) {
+    std::string entry(listed);
+    ++number;
     std::string text =
         "settings line 3, directory " + std::to_string(number) + " \"" + Quoted(entry) + "\"";
     dos::NameFacts facts = sys.Inspect(entry.empty() ? std::string(1, rules.separator) : entry);
@@ -178,9 +177,6 @@ void CheckDirectoryList(ReadOnlySystem& sys, Findings& out, const std::string& d
 #endif
       out.Warn(text + "; mend: correct settings line 3");
     }
-    if (end == std::string::npos) break;
-    start = end + 1;
-    ++number;
   }
 }
 
@@ -426,8 +422,7 @@ void CheckMessage(ReadOnlySystem& sys, Findings& out, const std::string& path,
                 Failure(dos::kAccessDenied) +
                 ", the message unchanged; mend: give the board's user write permission there");
 
-  static const std::string kFrame = "\0033<\0037[";
-  if (message.find(kFrame) != std::string::npos) {
+  if (message.find(tagline::kFrameOpening) != std::string::npos) {
     out.Problem(
         "the message looks colourised already: it holds Huemark's tagline frame; a run "
         "on it puts colour codes into its escapes, breaking them, and adds a second "

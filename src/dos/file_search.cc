@@ -37,22 +37,29 @@ bool FindFile(const std::string& path, const PathRules& rules, std::string* foun
 
 }  // namespace
 
-std::vector<std::string> SearchCandidates(std::string_view file_name, std::string_view dir_list,
-                                          const PathRules& rules) {
-  std::vector<std::string> candidates;
-  if (dir_list.empty()) return candidates;
+std::vector<std::string_view> ListEntries(std::string_view dir_list, const PathRules& rules) {
+  std::vector<std::string_view> entries;
+  if (dir_list.empty()) return entries;
   size_t start = 0;
   for (;;) {
     size_t end = dir_list.find(rules.list_separator, start);
-    std::string_view entry = dir_list.substr(
-        start, end == std::string_view::npos ? std::string_view::npos : end - start);
+    entries.push_back(dir_list.substr(
+        start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    if (end == std::string_view::npos) break;
+    start = end + 1;
+  }
+  return entries;
+}
+
+std::vector<std::string> SearchCandidates(std::string_view file_name, std::string_view dir_list,
+                                          const PathRules& rules) {
+  std::vector<std::string> candidates;
+  for (std::string_view entry : ListEntries(dir_list, rules)) {
     std::string candidate(entry);
     if (candidate.empty() || rules.entry_ends.find(candidate.back()) == std::string_view::npos)
       candidate += rules.separator;
     candidate += file_name;
     candidates.push_back(std::move(candidate));
-    if (end == std::string_view::npos) break;
-    start = end + 1;
   }
   return candidates;
 }

@@ -11,6 +11,11 @@
 
 namespace dos {
 
+// The entries of a directory list, split at the rules' list separator, left
+// to right; an empty list has none, an empty entry stays one.
+std::vector<std::string_view> ListEntries(std::string_view dir_list,
+                                          const PathRules& rules = PlatformPaths());
+
 // The names tried after the name itself, in order: each entry of the list
 // (split at the rules' list separator), a separator unless the entry
 // already ends in one (or, on Windows, in a drive's ":"), then the name. An

@@ -144,7 +144,7 @@ dos::ShortString PickTaglineAt(dos::ByteFile& file, int64_t start) {
 }
 
 dos::ShortString FramedTagline(const dos::ShortString& tag_colour, const dos::ShortString& text) {
-  return dos::ShortString("\0033<\0037[") + tag_colour + text + "\0037]\0033>";
+  return dos::ShortString(kFrameOpening) + tag_colour + text + kFrameClosing;
 }
 
 void AppendFramedTagline(dos::TextWriter& out, const std::string& taglines_path,

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "dos/byte_file.h"
 #include "dos/short_string.h"
@@ -30,6 +31,11 @@ dos::ShortString PickTaglineAt(dos::ByteFile& file, int64_t start);
 // The start position for a random pick from a file of `size` bytes: the last
 // two bytes, normally the last line's CR LF, are never a start.
 int64_t RandomStart(int64_t size);
+
+// The frame around a tagline: these bytes, the tag colour and the tagline,
+// then the closing bytes.
+inline constexpr std::string_view kFrameOpening = "\0033<\0037[";
+inline constexpr std::string_view kFrameClosing = "\0037]\0033>";
 
 // The framed tagline line, without its CR LF, cut to 255 bytes.
 dos::ShortString FramedTagline(const dos::ShortString& tag_colour, const dos::ShortString& text);
