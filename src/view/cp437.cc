@@ -25,7 +25,42 @@ constexpr std::array<char16_t, 128> kUpperHalf = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
+// The pictures of bytes 0..31, eight to a row.
+constexpr std::array<char16_t, 32> kControlPictures = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 08
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  // 18
+};
+constexpr char16_t kDeletePicture = 0x2302;
+
+// The UTF-8 of every glyph, at most three bytes each, with its length.
+struct GlyphTable {
+  std::array<std::array<char, 4>, 256> bytes{};
+
+  GlyphTable() {
+    for (int byte = 0; byte < 256; ++byte) {
+      std::string utf8;
+      AppendUtf8(utf8, Cp437Glyph(static_cast<unsigned char>(byte)));
+      bytes[byte][3] = static_cast<char>(utf8.size());
+      for (size_t i = 0; i < utf8.size(); ++i) bytes[byte][i] = utf8[i];
+    }
+  }
+};
+
 }  // namespace
+
+char32_t Cp437Glyph(unsigned char byte) {
+  if (byte < 0x20) return kControlPictures[byte];
+  if (byte == 0x7F) return kDeletePicture;
+  return Cp437ToUnicode(byte);
+}
+
+std::string_view Cp437GlyphUtf8(unsigned char byte) {
+  static const GlyphTable kTable;
+  const std::array<char, 4>& entry = kTable.bytes[byte];
+  return std::string_view(entry.data(), static_cast<size_t>(entry[3]));
+}
 
 char32_t Cp437ToUnicode(unsigned char byte) {
   if (byte < 0x80) return byte;

@@ -1,70 +1,97 @@
 #include "view/render_ansi.h"
 
 #include "view/cp437.h"
-#include "view/message_scan.h"
-#include "view/wrap.h"
+#include "view/screen.h"
 
 namespace view {
+namespace {
+
+// Appends the SGR sequence that draws `style` from any state: bright
+// foregrounds as bold, bright backgrounds as 100-107, a black background as
+// the terminal's own.
+void AppendSgr(std::string& out, const CellStyle& style) {
+  out += "\x1b[0";
+  if (style.foreground >= 8) out += ";1";
+  if (style.blink) out += ";5";
+  out += ";3";
+  out += static_cast<char>('0' + style.foreground % 8);
+  if (style.background >= 8) {
+    out += ";10";
+    out += static_cast<char>('0' + style.background - 8);
+  } else if (style.background != kBlack) {
+    out += ";4";
+    out += static_cast<char>('0' + style.background);
+  }
+  out += 'm';
+}
+
+// Writes each row in its colours and ends it with LF. The terminal's own
+// wrapping is off while a row's last column is written, so a full row is one
+// row both where writing the last column wraps at once and where the wrap
+// waits for the next character.
+class AnsiRows : public RowSink {
+ public:
+  AnsiRows(std::string& out, int columns) : out_(out), columns_(static_cast<size_t>(columns)) {}
+
+  void Row(std::span<const Cell> cells) override {
+    for (size_t i = 0; i < cells.size(); ++i) {
+      const Cell& cell = cells[i];
+      const CellStyle style = cell.written ? cell.style : CellStyle();
+      if (!styled_ || style != style_) {
+        AppendSgr(out_, style);
+        style_ = style;
+        styled_ = true;
+      }
+      bool last_column = i + 1 == columns_;
+      if (last_column) out_ += "\x1b[?7l";
+      out_ += Cp437GlyphUtf8(cell.written ? cell.byte : ' ');
+      if (last_column) out_ += "\x1b[?7h";
+    }
+    // A line end that scrolls the terminal fills the new row with the
+    // background in force.
+    if (styled_ && style_.background != kBlack) {
+      out_ += "\x1b[0m";
+      styled_ = false;
+    }
+    out_ += '\n';
+  }
+
+ private:
+  std::string& out_;
+  size_t columns_;
+  bool styled_ = false;  // false: the terminal's own colours are in force
+  CellStyle style_;
+};
+
+class PlainRows : public RowSink {
+ public:
+  explicit PlainRows(std::string& out) : out_(out) {}
+
+  void Row(std::span<const Cell> cells) override {
+    for (const Cell& cell : cells) out_ += Cp437GlyphUtf8(cell.written ? cell.byte : ' ');
+    out_ += '\n';
+  }
+
+ private:
+  std::string& out_;
+};
+
+}  // namespace
 
 std::string RenderAnsi(std::string_view message, const Palette& palette, int columns) {
   std::string out;
   out.reserve(message.size() * 2 + 8);
-  Wrap wrap(columns);
-  MessageScanner scanner(message);
-  Token token;
-  while (scanner.Next(token)) {
-    switch (token.kind) {
-      case TokenKind::kText:
-        for (char c : token.raw) {
-          unsigned char byte = static_cast<unsigned char>(c);
-          if (byte == 0) continue;
-          if (wrap.BreakBefore(byte)) out += '\n';
-          if (byte >= 0x80) {
-            AppendCp437AsUtf8(out, byte);
-          } else {
-            out += c;
-          }
-        }
-        break;
-      case TokenKind::kEscape:
-        out += token.raw;
-        break;
-      case TokenKind::kHostColour:
-        out += "\x1b[";
-        out += palette.Params(token.digit);
-        out += 'm';
-        break;
-      case TokenKind::kDroppedCode:
-        break;
-    }
-  }
-  bool ended_line = !out.empty() && out.back() == '\n';
+  AnsiRows rows(out, columns);
+  DrawMessage(message, palette, columns, rows);
   out += "\x1b[0m";
-  if (!ended_line) out += '\n';
   return out;
 }
 
 std::string RenderPlain(std::string_view message, int columns) {
   std::string out;
   out.reserve(message.size() + 1);
-  Wrap wrap(columns);
-  MessageScanner scanner(message);
-  Token token;
-  while (scanner.Next(token)) {
-    if (token.kind != TokenKind::kText) continue;
-    for (char c : token.raw) {
-      unsigned char byte = static_cast<unsigned char>(c);
-      if (byte < 0x20 && c != '\n' && c != '\t') continue;
-      if (byte == 0x7F) continue;
-      if (wrap.BreakBefore(byte)) out += '\n';
-      if (byte >= 0x80) {
-        AppendCp437AsUtf8(out, byte);
-      } else {
-        out += c;
-      }
-    }
-  }
-  if (!out.empty() && out.back() != '\n') out += '\n';
+  PlainRows rows(out);
+  DrawMessage(message, DefaultPalette(), columns, rows);
   return out;
 }
 

@@ -1,6 +1,7 @@
 #include "view/sgr_model.h"
 
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace view {
@@ -94,6 +95,14 @@ void SgrModel::ApplyOne(unsigned code) {
     bold_ = true;
   } else if (code == 5) {
     blink_ = true;
+  } else if (code == 7) {
+    reverse_ = true;
+  } else if (code == 8) {
+    conceal_ = true;
+  } else if (code == 27) {
+    reverse_ = false;
+  } else if (code == 28) {
+    conceal_ = false;
   } else if (code == 22) {
     bold_ = false;
   } else if (code == 25) {
@@ -111,13 +120,15 @@ void SgrModel::ApplyOne(unsigned code) {
   } else if (code >= 100 && code <= 107) {
     background_ = static_cast<int>(code - 100 + 8);
   }
-  // Anything else (underline, reverse, fonts, ...) does not change colours.
+  // Anything else (underline, italics, fonts, ...) does not change colours.
 }
 
 CellStyle SgrModel::style() const {
   CellStyle s;
   s.foreground = (bold_ && foreground_ < 8) ? foreground_ + 8 : foreground_;
   s.background = background_;
+  if (reverse_) std::swap(s.foreground, s.background);
+  if (conceal_) s.foreground = s.background;
   s.bold = bold_;
   s.blink = blink_;
   return s;
