@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "support/view_fixture.h"
 
@@ -127,6 +128,101 @@ TEST(RenderAnsiTest, AFullRowsLastColumnIsWrittenWithTheTerminalsWrapOff) {
             "\x1b[0;37mdef\x1b[?7lg\x1b[?7h\nh\n\x1b[0m");
   EXPECT_EQ(RenderAnsi("abc", DefaultPalette(), 4), "\x1b[0;37mabc\n\x1b[0m");
   EXPECT_EQ(RenderAnsi("abcd", DefaultPalette(), 0), "\x1b[0;37mabcd\n\x1b[0m");
+}
+
+// A terminal `width` columns wide that shows text only: UTF-8 characters
+// take a cell each, LF goes to the first column of the next row, SGR
+// sequences change nothing, ESC[?7l and ESC[?7h turn the wrap off and on.
+// With `deferred`, writing the last column wraps only when the next
+// character comes (xterm), else at once (a DOS screen, the Windows
+// console).
+std::vector<std::string> ShowOnTerminal(std::string_view out, size_t width, bool deferred) {
+  std::vector<std::string> rows(1);
+  size_t column = 0;
+  bool wrap = true, pending = false;
+  for (size_t i = 0; i < out.size();) {
+    unsigned char c = static_cast<unsigned char>(out[i]);
+    if (c == '\x1b') {
+      size_t end = i + 2;
+      while (end < out.size() && (out[end] < 0x40 || out[end] > 0x7E)) ++end;
+      std::string_view sequence = out.substr(i, end + 1 - i);
+      if (sequence == "\x1b[?7l") wrap = false;
+      if (sequence == "\x1b[?7h") wrap = true;
+      i = end + 1;
+      continue;
+    }
+    if (c == '\n') {
+      rows.emplace_back();
+      column = 0;
+      pending = false;
+      ++i;
+      continue;
+    }
+    size_t length = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    if (pending) {
+      rows.emplace_back();
+      column = 0;
+      pending = false;
+    }
+    std::string& row = rows.back();
+    // Cells hold a character each; the row is padded to the cursor.
+    std::vector<std::string> cells;
+    for (size_t k = 0; k < row.size();) {
+      unsigned char b = static_cast<unsigned char>(row[k]);
+      size_t n = b < 0x80 ? 1 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+      cells.emplace_back(row.substr(k, n));
+      k += n;
+    }
+    if (cells.size() <= column) cells.resize(column + 1, " ");
+    cells[column] = std::string(out.substr(i, length));
+    row.clear();
+    for (const std::string& cell : cells) row += cell;
+    i += length;
+    if (column + 1 < width) {
+      ++column;
+    } else if (wrap && deferred) {
+      pending = true;
+    } else if (wrap) {
+      rows.emplace_back();
+      column = 0;
+    }
+  }
+  if (rows.back().empty()) rows.pop_back();
+  return rows;
+}
+
+std::vector<std::string> Rows(std::string_view plain) {
+  std::vector<std::string> rows;
+  size_t start = 0;
+  for (size_t end; (end = plain.find('\n', start)) != std::string_view::npos; start = end + 1)
+    rows.emplace_back(plain.substr(start, end - start));
+  return rows;
+}
+
+// Both kinds of terminal show the caller's rows, at the caller's width and
+// wider.
+TEST(RenderAnsiTest, BothKindsOfTerminalShowTheCallersRows) {
+  const std::string full(80, '=');
+  const std::string messages[] = {
+      full + "\r\nnext\r\n",
+      full + full + "\r\n" + full + "x\r\n\r\nend",
+      std::string(79, '-') + "\r\n" + full,
+      "\x1b[44m" + full + "\x1b[0m\r\n\x03" + "5" + full + "\r\n",
+  };
+  for (const std::string& message : messages) {
+    SCOPED_TRACE(message);
+    std::string out = RenderAnsi(message, DefaultPalette(), 80);
+    std::vector<std::string> rows = Rows(RenderPlain(message, 80));
+    for (size_t width : {80, 100}) {
+      EXPECT_EQ(ShowOnTerminal(out, width, true), rows) << width << " columns, deferred wrap";
+      EXPECT_EQ(ShowOnTerminal(out, width, false), rows) << width << " columns, wrap at once";
+    }
+  }
+  // Without the switch, a terminal that wraps at once would double the row
+  // break after a full row: the emulation tells the two apart.
+  std::string unswitched = full + "\nnext\n";
+  EXPECT_EQ(ShowOnTerminal(unswitched, 80, false).size(), 3u);
+  EXPECT_EQ(ShowOnTerminal(unswitched, 80, true).size(), 2u);
 }
 
 TEST(RenderAnsiTest, PlainIsTheScreensText) {
