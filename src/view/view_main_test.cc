@@ -27,7 +27,12 @@ class ViewMainTest : public ::testing::Test {
 
   Outcome Run(std::vector<std::string> args, std::string_view input = {}) {
     args.insert(args.begin(), bin_);
-    return RunTool(args, input, std::chrono::seconds(10));
+    Outcome r = RunTool(args, input, std::chrono::seconds(10));
+#ifdef _WIN32
+    // Standard error is a text stream on Windows: its lines end in CR LF.
+    for (size_t at; (at = r.err.find("\r\n")) != std::string::npos;) r.err.erase(at, 1);
+#endif
+    return r;
   }
 
   std::string bin_;
