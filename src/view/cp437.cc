@@ -34,32 +34,51 @@ constexpr std::array<char16_t, 32> kControlPictures = {
 };
 constexpr char16_t kDeletePicture = 0x2302;
 
-// The UTF-8 of every glyph, at most three bytes each, with its length.
-struct GlyphTable {
-  std::array<std::array<char, 4>, 256> bytes{};
+constexpr char32_t GlyphOf(unsigned char byte) {
+  if (byte < 0x20) return kControlPictures[byte];
+  if (byte == 0x7F) return kDeletePicture;
+  if (byte < 0x80) return byte;
+  return kUpperHalf[byte - 0x80];
+}
 
-  GlyphTable() {
-    for (int byte = 0; byte < 256; ++byte) {
-      std::string utf8;
-      AppendUtf8(utf8, Cp437Glyph(static_cast<unsigned char>(byte)));
-      bytes[byte][3] = static_cast<char>(utf8.size());
-      for (size_t i = 0; i < utf8.size(); ++i) bytes[byte][i] = utf8[i];
+// The UTF-8 of every glyph (all below U+10000), with its length.
+struct Utf8Glyph {
+  std::array<char, 3> bytes{};
+  unsigned char length = 0;
+};
+
+constexpr std::array<Utf8Glyph, 256> MakeGlyphTable() {
+  std::array<Utf8Glyph, 256> table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    char32_t cp = GlyphOf(static_cast<unsigned char>(byte));
+    Utf8Glyph& glyph = table[byte];
+    if (cp < 0x80) {
+      glyph.bytes = {static_cast<char>(cp), 0, 0};
+      glyph.length = 1;
+    } else if (cp < 0x800) {
+      glyph.bytes = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F)), 0};
+      glyph.length = 2;
+    } else {
+      glyph.bytes = {static_cast<char>(0xE0 | (cp >> 12)),
+                     static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                     static_cast<char>(0x80 | (cp & 0x3F))};
+      glyph.length = 3;
     }
   }
-};
+  return table;
+}
+
+constexpr std::array<Utf8Glyph, 256> kGlyphs = MakeGlyphTable();
 
 }  // namespace
 
 char32_t Cp437Glyph(unsigned char byte) {
-  if (byte < 0x20) return kControlPictures[byte];
-  if (byte == 0x7F) return kDeletePicture;
-  return Cp437ToUnicode(byte);
+  return GlyphOf(byte);
 }
 
 std::string_view Cp437GlyphUtf8(unsigned char byte) {
-  static const GlyphTable kTable;
-  const std::array<char, 4>& entry = kTable.bytes[byte];
-  return std::string_view(entry.data(), static_cast<size_t>(entry[3]));
+  const Utf8Glyph& glyph = kGlyphs[byte];
+  return std::string_view(glyph.bytes.data(), glyph.length);
 }
 
 char32_t Cp437ToUnicode(unsigned char byte) {

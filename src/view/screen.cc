@@ -68,6 +68,30 @@ class Screen {
     }
   }
 
+  // Draws `length` bytes that are all drawn as glyphs.
+  void DrawRun(const char* bytes, size_t length, const CellStyle& style) {
+    if (columns_ == 0) {
+      for (size_t i = 0; i < length; ++i) Draw(static_cast<unsigned char>(bytes[i]), style);
+      return;
+    }
+    while (length > 0) {
+      std::vector<Cell>& row = RowAt(row_);
+      size_t at = static_cast<size_t>(column_);
+      size_t take = std::min(length, static_cast<size_t>(columns_ - column_));
+      if (row.size() < at + take) row.resize(at + take);
+      Cell* cells = row.data() + at;
+      for (size_t i = 0; i < take; ++i)
+        cells[i] = Cell{static_cast<unsigned char>(bytes[i]), true, style};
+      bytes += take;
+      length -= take;
+      column_ += static_cast<int>(take);
+      if (column_ >= columns_) {
+        column_ = 0;
+        Index();
+      }
+    }
+  }
+
   void CarriageReturn() { column_ = 0; }
 
   void LineFeed() {
@@ -254,6 +278,24 @@ class Screen {
   int saved_column_ = 0;
 };
 
+// True for the bytes drawn as glyphs: all but the controls that move the
+// cursor, clear the screen or draw nothing.
+bool IsDrawn(unsigned char byte) {
+  if (byte >= 0x20) return true;
+  switch (byte) {
+    case '\r':
+    case '\n':
+    case '\b':
+    case '\t':
+    case '\f':
+    case '\0':
+    case '\a':
+      return false;
+    default:
+      return true;
+  }
+}
+
 // An escape sequence the screen does not act on, shown as a screen without
 // an ANSI driver shows it: ESC as its picture, the rest as text.
 void DrawVisibly(Screen& screen, std::string_view raw, const CellStyle& style) {
@@ -271,8 +313,16 @@ void DrawMessage(std::string_view message, const Palette& palette, int columns, 
   while (scanner.Next(token)) {
     switch (token.kind) {
       case TokenKind::kText:
-        for (char c : token.raw) {
-          unsigned char byte = static_cast<unsigned char>(c);
+        for (size_t i = 0; i < token.raw.size(); ++i) {
+          unsigned char byte = static_cast<unsigned char>(token.raw[i]);
+          if (IsDrawn(byte)) {
+            size_t end = i + 1;
+            while (end < token.raw.size() && IsDrawn(static_cast<unsigned char>(token.raw[end])))
+              ++end;
+            screen.DrawRun(token.raw.data() + i, end - i, style);
+            i = end - 1;
+            continue;
+          }
           switch (byte) {
             case '\r':
               screen.CarriageReturn();

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <utility>
-#include <vector>
 
 namespace view {
 namespace {
@@ -58,33 +57,39 @@ void SgrModel::Reset() {
 
 bool SgrModel::Apply(std::string_view params) {
   if (!IsSgrParamList(params)) return false;
-  std::vector<unsigned> codes;
+  // Extended colours (38;5;N and 38;2;R;G;B) have no place on a 16-colour
+  // screen; their arguments are passed over so they are not read as codes.
+  bool extended = false;  // the code before was 38 or 48
+  int skip = 0;           // arguments still to pass over
+  auto take = [&](unsigned code) {
+    if (skip > 0) {
+      --skip;
+      return;
+    }
+    if (extended) {
+      extended = false;
+      if (code == 5 || code == 2) {
+        skip = code == 5 ? 1 : 3;
+        return;
+      }
+    }
+    if (code == 38 || code == 48) {
+      extended = true;
+      return;
+    }
+    ApplyOne(code);
+  };
   unsigned value = 0;
   for (char c : params) {
     if (c == ';') {
-      codes.push_back(value);
+      take(value);
       value = 0;
     } else {
       value = value * 10 + static_cast<unsigned>(c - '0');
       if (value > kClamp) value = kClamp;
     }
   }
-  codes.push_back(value);
-
-  for (size_t i = 0; i < codes.size(); ++i) {
-    unsigned code = codes[i];
-    if (code == 38 || code == 48) {
-      // Extended colours (38;5;N and 38;2;R;G;B) have no place on a 16-colour
-      // screen; skip their arguments so they are not read as codes.
-      if (i + 1 < codes.size() && codes[i + 1] == 5) {
-        i += 2;
-      } else if (i + 1 < codes.size() && codes[i + 1] == 2) {
-        i += 4;
-      }
-      continue;
-    }
-    ApplyOne(code);
-  }
+  take(value);
   return true;
 }
 
