@@ -9,10 +9,10 @@
 
 #include "check/board_check.h"
 #include "check/read_only_system.h"
+#include "dos/binary_streams.h"
 #include "dos/system.h"
 #include "view/palette.h"
 #include "view/render_ansi.h"
-#include "view/standard_streams.h"
 #ifdef _WIN32
 #include "dos/oem_text-win32.h"
 #endif
@@ -76,7 +76,7 @@ int Usage(const std::string& error) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  view::SetStandardStreams();
+  dos::SetBinaryStandardStreams();
   std::vector<std::string> files;
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/native_path.h"
+
 namespace testing_support {
 
 // Every byte is followed by its colour code, so line ends come as
@@ -28,16 +30,20 @@ inline constexpr std::string_view kFixture =
 
 // kFixture rendered for a terminal with the default palette.
 inline constexpr std::string_view kFixtureAnsi =
-    "\x1b[0;37mHi \x1b[0;1;33myou\x1b[0;37m\n"
-    "\x1b[0;37m[\x1b[0;37mok]\x1b[0;37m\x1b[0;37m\n"
-    "\x1b[0;37m\x1b[0;35m<\x1b[0;1;34m[\x1b[0;32mA tagline\x1b[0;1;34m]\x1b[0;35m>\n"
+    "\x1b[0;37mHi \x1b[0;1;33myou\n"
+    "\x1b[0;37m[ok]\n"
+    "\x1b[0;35m<\x1b[0;1;34m[\x1b[0;32mA tagline\x1b[0;1;34m]\x1b[0;35m>\n"
     "\x1b[0m";
 
 // The built huemark-view, from $HUEMARK_VIEW_BIN (ctest sets it); empty when
-// not set.
+// not set. Under Wine the build tree's path is a path of drive Z:.
 inline std::string HuemarkViewBinary() {
   const char* bin = std::getenv("HUEMARK_VIEW_BIN");
-  return bin == nullptr ? std::string() : std::string(bin);
+  std::string binary = bin == nullptr ? std::string() : std::string(bin);
+#ifdef _WIN32
+  if (!binary.empty() && binary[0] == '/') binary = "Z:" + Native(binary);
+#endif
+  return binary;
 }
 
 }  // namespace testing_support
