@@ -4,10 +4,7 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 #include <vector>
-
-#include "check/read_only_system.h"
 
 namespace check {
 
@@ -32,18 +29,10 @@ struct Report {
   bool HasProblem() const;
 };
 
-// Looks at the board as `huemark MESSAGE SETTINGS` would find it, through
-// `sys`, which must be the process-wide System (dos::Sys()). Nothing is
+// Looks at the board as `huemark MESSAGE SETTINGS` would find it. It reads
+// through the process-wide System (dos::Sys()), with a read-only view of it
+// (check/read_only_system.h) in its place while it runs: nothing is
 // written. `message_path` may be null.
-Report CheckBoard(ReadOnlySystem& sys, const std::string& settings_path,
-                  const std::string* message_path);
-
-// The bytes as a finding quotes them: printable ASCII as it is, a
-// backslash doubled, CR, LF and tab as \r \n \t, the byte 3 as ^C and any
-// other byte as \xNN.
-std::string Quoted(std::string_view bytes);
-
-// The words for a board failure code ("file not found").
-std::string CodeReason(int code);
+Report CheckBoard(const std::string& settings_path, const std::string* message_path);
 
 }  // namespace check
