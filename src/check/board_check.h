@@ -3,6 +3,8 @@
 // says what is the matter, what it does to posts and how to mend it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,9 +24,13 @@ struct Finding {
 struct Report {
   std::vector<Finding> findings;
   // The message as a run would post it, when a message was given and a
-  // run would get that far.
+  // run would get that far: the copy, then the tagline's line from
+  // `tagline_at` on. Of a long message only the start is copied here, and
+  // `unshown` says how many of the bytes a run would copy are left out.
   bool has_posted = false;
   std::string posted;
+  size_t tagline_at = 0;
+  uint64_t unshown = 0;
 
   bool HasProblem() const;
 };

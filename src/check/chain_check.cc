@@ -49,9 +49,22 @@ void CheckChainFile(ReadOnlySystem& sys, Findings& out) {
   // The same search the thanks line makes.
   std::string found = dos::SearchFile(name, dos::GetEnvValue("Path").view());
   if (found.empty()) {
-    out.Note(std::string("no chain file: no ") + name +
-             ", in any case, in the working directory or along PATH: the thanks line has no "
-             "caller's name (no failure)");
+    std::string text = std::string("no chain file: no ") + name +
+                       ", in any case, in the working directory or along PATH: ";
+    // A host that numbers its nodes writes a chain file for each.
+    if (instance.empty())
+      out.Note(text + "the thanks line has no caller's name (no failure)");
+    else
+      out.Warn(text + "the callers of node \"" + Quoted(instance.view()) +
+               "\" are thanked without their name (no failure); mend: have the host write " + name +
+               " in the working directory or a directory along PATH");
+    return;
+  }
+  if (IsNoPlainFile(sys, found)) {
+    out.Problem("the chain file " + found + " is " + kNoPlainFile +
+                ": a run reads the caller's name from it after the message has been replaced, "
+                "waiting as long as nothing comes, and for ever on a device that never ends a "
+                "line; mend: remove it, or put the host's chain file there");
     return;
   }
   std::string bytes;

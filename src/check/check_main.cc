@@ -9,24 +9,13 @@
 
 #include "check/board_check.h"
 #include "check/report_text.h"
+#include "dos/command_line.h"
+#include "dos/standard_handles.h"
+#include "dos/terminal_width.h"
 #include "view/arguments.h"
 #include "view/standard_streams.h"
-#ifdef _WIN32
-#include "dos/oem_text-win32.h"
-#endif
 
 namespace {
-
-// A file named on the command line as huemark names it. On Windows the C
-// runtime hands over the arguments in the ANSI code page, and the board's
-// file calls take the OEM one: the name is spelled anew in that.
-std::string BoardName(std::string_view arg) {
-#ifdef _WIN32
-  return dos::OemFromAnsi(arg);
-#else
-  return std::string(arg);
-#endif
-}
 
 constexpr int kExitGood = 0;
 constexpr int kExitProblem = 1;
@@ -65,12 +54,25 @@ int Show(const std::string& text) {
   return std::cout.flush() ? kExitGood : kExitProblem;
 }
 
+// The words of the command line as huemark takes its own: split at blanks
+// and tabs, quotes meaning nothing, and on Windows the process's command
+// line in the board's code page.
+std::vector<std::string> CommandWords(int argc, char** argv) {
+  dos::TakeCommandLine(argc, argv);
+  std::vector<std::string> words;
+  for (int n = 1; !dos::CommandArgument(n).empty(); ++n) words.push_back(dos::CommandArgument(n));
+  return words;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  dos::ReserveStandardHandles();
+  dos::FailWritesToClosedPipes();
   view::SetStandardStreams();
-  std::vector<std::string_view> words(argv + 1, argv + argc);
-  view::Arguments args = view::ReadArguments(words, kOptions);
+  std::vector<std::string> words = CommandWords(argc, argv);
+  view::Arguments args =
+      view::ReadArguments(std::vector<std::string_view>(words.begin(), words.end()), kOptions);
   if (!args.error.empty()) return Usage(args.error);
   for (const view::GivenOption& option : args.options) {
     if (option.name == "--version")
@@ -80,12 +82,11 @@ int main(int argc, char** argv) {
   if (args.files.empty()) return Usage("the settings file is missing");
   if (args.files.size() > 2) return Usage("more than a settings file and a message file given");
 
-  std::vector<std::string> files;
-  for (std::string_view file : args.files) files.push_back(BoardName(file));
+  std::vector<std::string> files(args.files.begin(), args.files.end());
   const std::string* message = files.size() == 2 ? &files[1] : nullptr;
   check::Report report = check::CheckBoard(files[0], message);
 
-  std::string out = check::ReportText(report, message != nullptr);
+  std::string out = check::ReportText(report, message != nullptr, dos::StandardOutputColumns());
   std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
   std::cout.flush();
   if (!std::cout) {

@@ -21,8 +21,9 @@ void CheckAccess(Findings& out, const dos::NameFacts& here) {
     out.Warn(
         "other accounts may write the working directory, and its sticky bit is not set: "
         "they can delete or swap the run's files between its steps; mend: make it the "
-        "board user's alone (chmod 0755 .), or if it must be shared set the sticky bit "
-        "(chmod 1777 .)");
+        "board user's alone (" +
+        Command("chmod 0755 .") + "), or if it must be shared set the sticky bit (" +
+        Command("chmod 1777 .") + ")");
 }
 
 // Why a run could not remove a Tempmsg.$$$ left there, or empty.
@@ -62,14 +63,14 @@ std::string LockInTheWay(const dos::NameFacts& lock, std::string& mend) {
   if (!lock.mine) return "another user's file";
   if (lock.other_names) return "a second name of another file";
   if (!lock.readable) {
-    mend = "chmod 600 " + std::string(run::kLockName);
+    mend = Command("chmod 600 " + std::string(run::kLockName));
     return "a file its owner may not read";
   }
 #ifdef _WIN32
   // Windows opens the lock for writing, which its read-only attribute
   // refuses.
   if (lock.read_only) {
-    mend = "attrib -r " + std::string(run::kLockName);
+    mend = Command("attrib -r " + std::string(run::kLockName));
     return "read-only";
   }
 #endif

@@ -40,6 +40,18 @@ std::string CodeReason(int code) {
   return std::string(reason) + " (code " + std::to_string(code) + ")";
 }
 
+bool IsNoPlainFile(ReadOnlySystem& sys, const std::string& path) {
+  dos::NameFacts facts = sys.Inspect(path);
+  return facts.exists && !facts.directory && !facts.regular;
+}
+
+std::string Command(std::string_view command) {
+  std::string text(command);
+  for (char& c : text)
+    if (c == ' ') c = kUnbroken;
+  return text;
+}
+
 std::string Counted(size_t count, const std::string& singular) {
   return std::to_string(count) + " " + singular + (count == 1 ? "" : "s");
 }

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "check/board_check.h"
+#include "check/read_only_system.h"
 
 namespace check {
 
@@ -28,6 +30,20 @@ std::string FailureQuoted(int code);
 
 // The words for a board failure code: "file not found (code 2)".
 std::string CodeReason(int code);
+
+// True when `path` is there and is neither a directory nor a plain file: a
+// FIFO, a device or a socket, which the check never opens.
+bool IsNoPlainFile(ReadOnlySystem& sys, const std::string& path);
+
+// What the findings about such a file say it is.
+inline constexpr const char* kNoPlainFile = "no plain file (a FIFO, a device or a socket)";
+
+// Stands for a blank inside a command of a mend, where a report wrapped to
+// a terminal's width never breaks the line; written as a blank.
+inline constexpr char kUnbroken = '\x1f';
+
+// `command` with its blanks kept from wrapping.
+std::string Command(std::string_view command);
 
 // "1 tagline", "3 taglines".
 std::string Counted(size_t count, const std::string& singular);

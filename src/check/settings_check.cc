@@ -13,12 +13,33 @@ bool IsDigit(char byte) {
   return byte >= '0' && byte <= '9';
 }
 
-std::string LineEndsMend(const std::string& path) {
+// The longest printf command a mend spells out; a longer file is mended
+// by converting its line ends instead.
+constexpr size_t kLongestMend = 600;
+
+// A command that writes the settings file again with the lines it holds,
+// each ended with CR LF, or empty when none can be spelled safely.
+std::string RewriteCommand(const std::string& path, std::string_view bytes) {
+  std::string target = ShellWord(path);
+  if (target.empty()) return {};
+  std::string lines;
+  for (std::string_view line : SplitLines(bytes)) {
+    lines += line;
+    lines += "\r\n";
+  }
+  std::string command = "printf " + PrintfFormat(lines) + " > " + target;
+  if (command.size() <= kLongestMend) return Command(command);
+  return Command("sed -i 's/\\r*$/\\r/' " + target);
+}
+
+std::string LineEndsMend(const std::string& path, std::string_view bytes) {
 #ifdef _WIN32
+  (void)bytes;
   return "write it again with CR LF line ends (Notepad's \"Windows (CRLF)\"), " + path;
 #else
-  return "write it with CR LF line ends, for example printf '0\\r\\n5\\r\\n/bbs/huemark\\r\\n' >" +
-         path;
+  std::string command = RewriteCommand(path, bytes);
+  if (command.empty()) return "write it again with CR LF line ends";
+  return "write it again with CR LF line ends: " + command;
 #endif
 }
 
@@ -55,13 +76,13 @@ void CheckLineEnds(Findings& out, const std::string& path, std::string_view byte
         Quoted(settings.LineColour.view()) +
         "\"), put after every line break and bracket of every post, and lines 2 and 3 "
         "are empty; mend: " +
-        LineEndsMend(path));
+        LineEndsMend(path, bytes));
   } else if (ends.lf > 0 || ends.cr > 0) {
     if (HoldsLf(settings))
       out.Problem("the settings file has " + line_ends +
                   ": huemark ends a line only at a CR, so an LF alone stays in the line it "
                   "ends; mend: " +
-                  LineEndsMend(path));
+                  LineEndsMend(path, bytes));
     else if (ends.lf == 0 && ends.crlf == 0)
       out.Note(
           "the settings file has CR-only line ends: huemark reads them right (a CR ends a "
@@ -127,9 +148,8 @@ void CheckColourLine(Findings& out, int number, const std::string& line) {
     if (line.size() == 2 && IsDigit(line[0]) && IsDigit(line[1]))
       text += " (the numbers of pipe codes such as |12 are no host colours)";
   }
-  text +=
-      "; mend: write one digit 0 to 9, a host colour (huemark-view --help lists them), then "
-      "CR LF";
+  text += "; mend: write one digit 0 to 9, a host colour (" + Command("huemark-view --help") +
+          " lists them), then CR LF";
   out.Problem(text);
 }
 
@@ -169,14 +189,27 @@ void CheckDirectoryList(ReadOnlySystem& sys, Findings& out, const std::string& d
 
 SettingsFound CheckSettings(ReadOnlySystem& sys, Findings& out, const std::string& path) {
   SettingsFound found;
+  if (IsNoPlainFile(sys, path)) {
+    out.Problem("the settings file " + path + " is " + kNoPlainFile +
+                ": a run reads its settings from it, waiting as long as nothing comes, and for "
+                "ever on a device that never ends a line; mend: give the board's settings file as "
+                "argument 2");
+    return found;
+  }
   std::string bytes;
-  if (int code = sys.ReadAndPin(path, &bytes)) {
+  bool whole = true;
+  if (int code = sys.ReadAndPin(path, &bytes, &whole)) {
     out.Problem("cannot read the settings file " + path + ": " + CodeReason(code) +
                 ": every run ends with " + FailureQuoted(code) +
                 "; mend: check the path the board passes as argument 2");
     return found;
   }
   found.read = true;
+  if (!whole)
+    out.Warn("the settings file " + path + " is over " +
+             std::to_string(ReadOnlySystem::kMostPinned >> 20) +
+             " MiB, far more than three lines: only its start is checked; mend: give the board's "
+             "settings file as argument 2");
   size_t count = ReadAsARunDoes(path, found.settings);
   CheckLineEnds(out, path, bytes, found.settings);
   CheckLineCount(out, bytes, count);

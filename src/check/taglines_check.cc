@@ -1,5 +1,7 @@
 #include "check/taglines_check.h"
 
+#include <cstdint>
+
 #include "check/line_ends.h"
 #include "check/quoting.h"
 #include "dos/file_search.h"
@@ -14,32 +16,67 @@ namespace {
 // own bytes and the tagline; all of it is cut at 255.
 constexpr size_t kFrameBytes = tagline::kFrameOpening.size() + tagline::kFrameClosing.size();
 
-// What the lines of the taglines file come to.
+// What the lines of the taglines file come to, counted as the bytes come
+// piece by piece; lines are split as SplitLines splits them.
 struct Tally {
   size_t taglines = 0, empty = 0, cut = 0, unframed = 0;
   size_t first_cut = 0, first_unframed = 0, ctrl_z = 0;  // line numbers, 0 for none
+  LineEndCounter ends;
+  bool last_unended = false;  // the last byte is no line end
 };
 
-Tally TallyLines(std::string_view bytes, size_t keeps_frame) {
-  Tally tally;
-  std::vector<std::string_view> lines = SplitLines(bytes);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::string_view line = lines[i];
-    if (line.empty()) {
-      ++tally.empty;
-      continue;
-    }
-    ++tally.taglines;
-    if (line.find(dos::kEndOfText) != std::string_view::npos && tally.ctrl_z == 0)
-      tally.ctrl_z = i + 1;
-    if (line.size() > dos::ShortString::kMax) {
-      if (tally.cut++ == 0) tally.first_cut = i + 1;
-    } else if (line.size() > keeps_frame) {
-      if (tally.unframed++ == 0) tally.first_unframed = i + 1;
+class TallyLines {
+ public:
+  explicit TallyLines(size_t keeps_frame) : keeps_frame_(keeps_frame) {}
+
+  void Add(std::string_view piece) {
+    tally_.ends.Add(piece);
+    if (!piece.empty()) tally_.last_unended = piece.back() != '\r' && piece.back() != '\n';
+    for (char byte : piece) {
+      if (cr_pending_) {
+        cr_pending_ = false;
+        if (byte == '\n') continue;
+      }
+      if (byte == '\r' || byte == '\n') {
+        EndLine();
+        cr_pending_ = byte == '\r';
+      } else {
+        ++length_;
+        if (byte == dos::kEndOfText) ctrl_z_ = true;
+      }
     }
   }
-  return tally;
-}
+
+  Tally Total() {
+    if (length_ > 0) EndLine();
+    return tally_;
+  }
+
+ private:
+  void EndLine() {
+    ++number_;
+    if (length_ == 0) {
+      ++tally_.empty;
+    } else {
+      ++tally_.taglines;
+      if (ctrl_z_ && tally_.ctrl_z == 0) tally_.ctrl_z = number_;
+      if (length_ > dos::ShortString::kMax) {
+        if (tally_.cut++ == 0) tally_.first_cut = number_;
+      } else if (length_ > keeps_frame_) {
+        if (tally_.unframed++ == 0) tally_.first_unframed = number_;
+      }
+    }
+    length_ = 0;
+    ctrl_z_ = false;
+  }
+
+  const size_t keeps_frame_;
+  Tally tally_;
+  uint64_t length_ = 0;  // of the line so far
+  bool ctrl_z_ = false;  // in the line so far
+  bool cr_pending_ = false;
+  size_t number_ = 0;  // of the last line ended
+};
 
 void ReportTally(Findings& out, const Tally& tally, size_t keeps_frame) {
   if (tally.taglines == 0)
@@ -108,21 +145,32 @@ std::string CheckTaglines(ReadOnlySystem& sys, Findings& out, const std::string&
   std::string found = Search(out, dir_list);
   if (found.empty()) return found;
   std::string text = "taglines file: " + found;
-  std::string bytes;
-  if (int code = sys.ReadAndPin(found, &bytes)) {
+  if (IsNoPlainFile(sys, found)) {
+    out.Note(text);
+    out.Problem("the taglines file " + found + " is " + kNoPlainFile +
+                ": a run finds nothing in it to pick, so every post ends with an empty frame; "
+                "mend: put a plain file of taglines there");
+    return {};
+  }
+  // The longest tagline that keeps its closing frame.
+  size_t keeps_frame = dos::ShortString::kMax - kFrameBytes - tag_colour.size();
+  TallyLines lines(keeps_frame);
+  int code = sys.ReadPieces(found, [&](std::string_view piece) {
+    lines.Add(piece);
+    return true;
+  });
+  if (code != 0) {
     out.Note(text);
     out.Problem("cannot read the taglines file " + found + ": " + CodeReason(code) +
                 ": every run ends with " + FailureQuoted(code) +
                 " after the copy, the message left as it was; mend: let the board's user read it");
     return {};
   }
-  // The longest tagline that keeps its closing frame.
-  size_t keeps_frame = dos::ShortString::kMax - kFrameBytes - tag_colour.size();
-  Tally tally = TallyLines(bytes, keeps_frame);
-  LineEnds ends = CountLineEnds(bytes);
+  Tally tally = lines.Total();
+  LineEnds ends = tally.ends.Total();
   out.Note(text + ": " + Counted(tally.taglines, "tagline") + ", " + Describe(ends));
   ReportTally(out, tally, keeps_frame);
-  ReportLineEnds(out, ends, !bytes.empty() && bytes.back() != '\n' && bytes.back() != '\r');
+  ReportLineEnds(out, ends, tally.last_unended);
   return found;
 }
 
