@@ -125,7 +125,7 @@ std::string ReportText(const Report& report, bool message_given, int columns) {
   std::string summary = Summary(problems, warnings);
   if (columns > 0) {
     summary.pop_back();
-    summary = Wrapped(summary, static_cast<size_t>(columns), 0);
+    summary = Wrapped(summary, static_cast<size_t>(columns), 2);
   }
   out += summary;
   if (message_given) out += Preview(report);

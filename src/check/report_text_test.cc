@@ -43,7 +43,7 @@ TEST(ReportTextTest, OneFindingALineForPipesAndWrappedOnATerminal) {
             "problem: the lock is odd; mend:\n"
             "         chmod 600 Huemark.lck now\n"
             "1 problem found: runs on this board\n"
-            "would fail or posts look wrong.\n");
+            "  would fail or posts look wrong.\n");
 }
 
 TEST(ReportTextTest, NoControlByteOfAFindingReachesTheTerminal) {
