@@ -402,15 +402,19 @@ TEST_F(CheckBoardTest, BadCommandLinesEndWithStatus2) {
 // blanks, quotes meaning nothing (on Windows too, where the C runtime would
 // take them out), so a quoted settings path fails both alike.
 TEST_F(CheckBoardTest, TakesItsCommandLineAsHuemarkDoes) {
+  Outcome run = Huemark({"input.msg", "\"settings.txt\""});
+  ASSERT_TRUE(run.exited) << Describe(run);
+  // File not found, or on Windows a name no file can have: path not found.
+  ASSERT_TRUE(run.status == 2 || run.status == 3) << Describe(run);
+  EXPECT_EQ(Read("input.msg"), "Hi |14you\r\n[ok]\r\n");
   Outcome r = Check({"\"settings.txt\"", "input.msg"});
   EXPECT_EQ(r.status, 1) << r.out;
-  EXPECT_NE(r.out.find("problem: cannot read the settings file \"settings.txt\": file not found "
-                       "(code 2): every run ends with \"Runtime error 002 at 0000:0000.\""),
+  std::string code = std::to_string(run.status);
+  EXPECT_NE(r.out.find("problem: cannot read the settings file \"settings.txt\": " +
+                       std::string(run.status == 2 ? "file" : "path") + " not found (code " + code +
+                       "): every run ends with \"Runtime error 00" + code + " at 0000:0000.\""),
             std::string::npos)
       << r.out;
-  Outcome run = Huemark({"input.msg", "\"settings.txt\""});
-  EXPECT_EQ(run.status, 2) << Describe(run);
-  EXPECT_EQ(Read("input.msg"), "Hi |14you\r\n[ok]\r\n");
 }
 
 // A long message is shown by its start, up to a line end, then what is

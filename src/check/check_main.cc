@@ -39,8 +39,12 @@ const char* kHelp =
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"
+    "On a terminal the findings wrap to its width; to a pipe or a file each is one\n"
+    "line. The command line is split at blanks as huemark splits its own.\n"
+    "\n"
     "Exit status: 0 when runs would succeed and posts look as meant, 1 when a\n"
-    "problem was found, 2 for a bad command line.\n";
+    "problem was found or the report could not be written, 2 for a bad command\n"
+    "line.\n";
 
 constexpr view::OptionSpec kOptions[] = {{"--help"}, {"-h"}, {"--version"}};
 
