@@ -306,6 +306,18 @@ TEST_F(CheckBoardTest, NamesWhatIsWrongOnEachBoard) {
          t.Write("input.msg", "\0030Hi\r\0030\n\0030" + e2e::Framed("5", "x"));
        },
        1, "problem: the message looks colourised already: it holds Huemark's tagline frame"},
+      {"a message colourised already, its frame across the check's first read",
+       [](CheckBoardTest& t) {
+         t.Write("input.msg", std::string(65533, 'a') + "\r\n" + e2e::Framed("5", "x") + "\r\n");
+       },
+       1, "problem: the message looks colourised already: it holds Huemark's tagline frame"},
+      {"a message with a Ctrl-Z past the check's first read",
+       [](CheckBoardTest& t) {
+         t.Write("input.msg", std::string(69999, 'a') + "\x1a\r\nmore\r\n");
+       },
+       0,
+       "warning: the message holds a Ctrl-Z (byte 26) at byte 70000: the copy stops there, what "
+       "follows is not posted, and the tagline goes on the last line copied"},
       {"a message with colour codes in it",
        [](CheckBoardTest& t) { t.Write("input.msg", "Hi \x1b[0;1;33myou\r\n"); }, 0,
        "warning: the message holds colour codes already"},

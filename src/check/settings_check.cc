@@ -13,6 +13,11 @@ bool IsDigit(char byte) {
   return byte >= '0' && byte <= '9';
 }
 
+#ifdef _WIN32
+std::string LineEndsMend(const std::string& path, std::string_view) {
+  return "write it again with CR LF line ends (Notepad's \"Windows (CRLF)\"), " + path;
+}
+#else
 // The longest printf command a mend spells out; a longer file is mended
 // by converting its line ends instead.
 constexpr size_t kLongestMend = 600;
@@ -33,15 +38,11 @@ std::string RewriteCommand(const std::string& path, std::string_view bytes) {
 }
 
 std::string LineEndsMend(const std::string& path, std::string_view bytes) {
-#ifdef _WIN32
-  (void)bytes;
-  return "write it again with CR LF line ends (Notepad's \"Windows (CRLF)\"), " + path;
-#else
   std::string command = RewriteCommand(path, bytes);
   if (command.empty()) return "write it again with CR LF line ends";
   return "write it again with CR LF line ends: " + command;
-#endif
 }
+#endif
 
 // The number of lines a run's reader finds, and the settings it reads.
 size_t ReadAsARunDoes(const std::string& path, run::Settings& settings) {
