@@ -171,10 +171,10 @@ TEST_F(CheckBoardPosixTest, NamesWhatIsWrongAndAgreesWithARun) {
 
 // The mend for a settings file with LF line ends, pasted into a shell as
 // the check prints it, writes the board's own settings with CR LF, however
-// odd their bytes: quotes, "%", backslashes and bytes beyond ASCII, in the
-// lines and in the file's name. Then a run uses them.
+// odd their bytes: quotes, "%", backslashes, controls and bytes beyond
+// ASCII, in the lines and in the file's name. Then a run uses them.
 TEST_F(CheckBoardPosixTest, TheSettingsMendWritesTheBoardsOwnSettings) {
-  const std::string tags = "ta'g%s\\x\xc3\xa9";
+  const std::string tags = "ta'g%s\\x\xc3\xa9\x1b]0;t\x07";
   const std::string settings = "s\xc3\xa9t'%d.txt";
   testing_support::MakeDir(Path(tags));
   Write(tags + "/Taglines.Txt", "From the odd directory\r\n");
@@ -182,6 +182,9 @@ TEST_F(CheckBoardPosixTest, TheSettingsMendWritesTheBoardsOwnSettings) {
   Write(settings, "7\n3\n" + tags + "\n");
   Outcome r = Check({settings});
   ASSERT_EQ(r.status, 1) << r.out;
+  // The directory's escape is shown wherever its name is, never sent.
+  EXPECT_EQ(r.out.find_first_of("\x1b\x07"), std::string::npos)
+      << testing_support::Printable(r.out);
   const std::string lead = "; mend: write it again with CR LF line ends: ";
   size_t at = r.out.find(lead);
   ASSERT_NE(at, std::string::npos) << r.out;
