@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "colour/pipe_code.h"
 #include "dos/short_string.h"
@@ -14,6 +15,8 @@ namespace run {
 
 inline constexpr const char* kTempName = "Tempmsg.$$$";
 inline constexpr const char* kTaglinesName = "Taglines.Txt";
+// Argument 1 names a message only when it holds this text.
+inline constexpr std::string_view kMessageMark = "input.msg";
 
 struct RunState {
   std::string MessagePath;   // argument 1
