@@ -172,7 +172,10 @@ Pane ShowInPane(const std::string& tmux, const std::string& bin, TempDir& dir,
   unsetenv("TMUX");
   setenv("LC_ALL", "C.UTF-8", 1);
   std::string command = ShellQuote(bin);
-  for (const std::string& arg : args) command += " " + ShellQuote(arg);
+  for (const std::string& arg : args) {
+    command += ' ';
+    command += ShellQuote(arg);
+  }
   command += ' ';
   command += ShellQuote(dir.Write("message.msg", message));
   command += "; printf '%s\\n' ";
