@@ -13,6 +13,7 @@
 
 #include "board.h"
 #include "dos/oem_text-win32.h"
+#include "support/non_ascii_names-win32.h"
 
 namespace e2e {
 namespace {
@@ -416,6 +417,7 @@ TEST_F(WindowsBoardTest, NamesAreTheBoardsBytesInTheOemCodePage) {
   // 0x94 o-umlaut and 0xE4 sigma; in the ANSI code page 1252 the first two
   // are other characters and sigma is not there at all.
   if (GetOEMCP() != 437) GTEST_SKIP() << "the OEM code page is " << GetOEMCP() << ", not 437";
+  if (auto why = testing_support::WhyNoNonAsciiNames(Oem(dir_.path()))) GTEST_SKIP() << *why;
   std::remove(Path("Taglines.Txt").c_str());
   std::remove(Path("chain.txt").c_str());
   std::remove(Path("settings.txt").c_str());
