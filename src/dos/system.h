@@ -128,6 +128,12 @@ class System {
   // write the directory can neither create nor open it. Anything else under
   // that name (a link, a FIFO, a directory, another user's file) gives 5.
   virtual int OpenLock(const std::string& name, int* handle) = 0;
+  // The account that owns the regular file `path` when that is not the
+  // running user: its name, or "number N" when the account has none. Empty
+  // for anything else: the user's own file, a link, no such name, or a
+  // system that does not tell (System's own, which Windows keeps). Nothing
+  // is opened; it is for saying why OpenLock gave 5.
+  virtual std::string OtherAccountOwning(const std::string& path);
   // Opens the existing file `path` for reading, never through a link and
   // never waiting, when it is a regular file of the running user's own with
   // no other link to it; anything else under that name gives 5, a missing
@@ -209,6 +215,9 @@ class SystemWrapper : public System {
   int Erase(const std::string& path) override { return target_->Erase(path); }
   int EraseIfPresent(const std::string& path) override { return target_->EraseIfPresent(path); }
   int CheckErasable(const std::string& path) override { return target_->CheckErasable(path); }
+  std::string OtherAccountOwning(const std::string& path) override {
+    return target_->OtherAccountOwning(path);
+  }
   int Rename(const std::string& from, const std::string& to) override {
     return target_->Rename(from, to);
   }

@@ -134,6 +134,11 @@ void Screenshot(const std::string& chromium, TempDir& dir, const std::string& ht
       "--screenshot=" + png_path,
       "--window-size=" + std::to_string(width) + "," + std::to_string(height)};
   if (geteuid() == 0) args.push_back("--no-sandbox");
+  // Chromium keeps crash reports and caches under the home directory even
+  // with a profile of its own: a home in the scratch directory keeps them.
+  setenv("HOME", dir.path().c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
   args.push_back("file://" + page_path);
   Outcome shot = RunTool(args, {}, std::chrono::seconds(40));
   ASSERT_FALSE(shot.timed_out) << "chromium did not finish: " << shot.err;
