@@ -192,6 +192,14 @@ TEST_F(HostileFilesTest, AMessagePathThatLeadsToTheTemporaryOrTheLockFileIsLeftA
          Link(kLock, "lock.input.msg");
        },
        "lock.input.msg", false},
+      // Opening the lock makes it private: a lock others may read is left
+      // so, the run ending before it opens the lock.
+      {"a link to a lock file others may read",
+       [&] {
+         Write(kLock, kMessage, 0644);
+         Link(kLock, "lock.input.msg");
+       },
+       "lock.input.msg", false},
   };
   testing_support::MakeDir(Path("input.msg.d"));
   for (const Case& c : cases) {
