@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "board.h"
+#include "support/board.h"
 
 namespace e2e {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "board.h"
+#include "support/board.h"
 
 namespace e2e {
 namespace {
@@ -36,8 +36,7 @@ TEST_F(BoardTest, EnterAtARealTerminalEndsTheTaglinesNotice) {
   unlink(Path("Taglines.Txt").c_str());
   std::string socket = "huemark-test-" + std::to_string(getpid());
   std::string tmux = "tmux -L " + socket + " ";
-  Write("run.sh",
-        std::string(HUEMARK_BINARY) + " input.msg settings.txt\necho $? > status.txt\nsleep 30\n");
+  Write("run.sh", HuemarkBinary() + " input.msg settings.txt\necho $? > status.txt\nsleep 30\n");
   ASSERT_EQ(
       std::system(
           (tmux + "new-session -d -x 100 -y 20 -c '" + dir_.path() + "' 'sh run.sh'").c_str()),

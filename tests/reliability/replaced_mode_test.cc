@@ -15,6 +15,7 @@
 #include "fault_system.h"
 #include "run_results.h"
 #include "support/access_list.h"
+#include "support/built_program.h"
 #include "support/child_run.h"
 
 namespace reliability {
@@ -57,7 +58,7 @@ std::pair<Access, Access> AccessAroundRun(const TempDir& work, const std::string
   in.cwd = work.path();
   in.args = {message, "settings.txt"};
   Outcome r = system ? testing_support::RunHuemarkInChild(in, system)
-                     : testing_support::RunBinary(HUEMARK_BINARY, in);
+                     : testing_support::RunBinary(testing_support::BuiltProgram("huemark"), in);
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
   EXPECT_EQ(testing_support::ReadFile(message),
             ColourisedWithTagline("hello", "\0037", "\0033", "T"));
@@ -176,8 +177,9 @@ TEST(ReplacedMode, NoDefaultAccessListReachesTheMessageAndItsOwnListIsKeptExactl
       Invocation in;
       in.cwd = work.path();
       in.args = {message, "settings.txt"};
-      Outcome r = route.system ? testing_support::RunHuemarkInChild(in, route.system)
-                               : testing_support::RunBinary(HUEMARK_BINARY, in);
+      Outcome r = route.system
+                      ? testing_support::RunHuemarkInChild(in, route.system)
+                      : testing_support::RunBinary(testing_support::BuiltProgram("huemark"), in);
       EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
       EXPECT_EQ(testing_support::ReadFile(message),
                 ColourisedWithTagline("hello", "\0037", "\0033", "T"));
@@ -246,7 +248,7 @@ TEST(ReplacedMode, AGroupTheBoardUserCannotGiveGetsNoMoreThanOthersHad) {
       in.args = {"--reuid=" + std::to_string(kBoardUser),
                  "--regid=" + std::to_string(kBoardGroup),
                  c.member ? "--groups=" + std::to_string(kForeignGroup) : "--clear-groups",
-                 HUEMARK_BINARY,
+                 testing_support::BuiltProgram("huemark"),
                  message,
                  "settings.txt"};
       Outcome r = testing_support::RunBinary(kSetpriv, in);

@@ -11,7 +11,7 @@
 #include <optional>
 #include <thread>
 
-#include "board.h"
+#include "support/board.h"
 #include "dos/oem_text-win32.h"
 
 namespace e2e {
