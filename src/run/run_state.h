@@ -15,6 +15,9 @@ namespace run {
 inline constexpr const char* kTempName = "Tempmsg.$$$";
 inline constexpr const char* kTaglinesName = "Taglines.Txt";
 
+// The run's state items are named in CamelCase, as its steps are
+// (RunProgram, PrepareRun): they are the names the run is told in, in the
+// code and in its documentation alike. Other structs' fields are snake_case.
 struct RunState {
   std::string MessagePath;   // argument 1
   std::string TempPath;      // kTempName, set by PrepareRun: always in the current directory

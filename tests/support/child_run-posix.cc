@@ -14,7 +14,7 @@
 namespace testing_support {
 
 Outcome RunCodeInChild(const std::function<void()>& body, std::optional<std::string> stdin_bytes,
-                       std::source_location) {
+                       const char*, int) {
   Invocation invocation;
   invocation.stdin_bytes = std::move(stdin_bytes);
   invocation.stdin_pipe = true;

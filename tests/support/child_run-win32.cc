@@ -16,7 +16,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <source_location>
 #include <string>
 
 #include "dos/console.h"
@@ -43,8 +42,8 @@ struct Child {
   int out_fd = -1;
 };
 
-std::string SiteOf(const std::source_location& site) {
-  return std::string(site.file_name()) + ":" + std::to_string(site.line());
+std::string SiteOf(const char* file, int line) {
+  return std::string(file) + ":" + std::to_string(line);
 }
 
 // Ends the re-run that went another way, saying how on its real standard
@@ -142,15 +141,15 @@ bool InRerunChild() {
 }
 
 Outcome RunCodeInChild(const std::function<void()>& body, std::optional<std::string> stdin_bytes,
-                       std::source_location site) {
+                       const char* file, int line) {
   int call = CallNumber();
   Child& child = TheChild();
   if (child.call != 0) {
     // The re-run: an earlier call was another child's; this one is ours,
     // made where the parent made it.
     if (call != child.call) return Outcome{};
-    if (SiteOf(site) != child.site)
-      Strayed(child.out_fd, "its call " + std::to_string(call) + " was at " + SiteOf(site) +
+    if (SiteOf(file, line) != child.site)
+      Strayed(child.out_fd, "its call " + std::to_string(call) + " was at " + SiteOf(file, line) +
                                 ", the parent's at " + child.site);
     std::fflush(stdout);
     _dup2(child.out_fd, 1);
@@ -167,7 +166,7 @@ Outcome RunCodeInChild(const std::function<void()>& body, std::optional<std::str
   invocation.args = {"--gtest_filter=" + RunningTest()};
   invocation.env = OwnEnvironment();
   invocation.env.push_back(std::string(kCallVariable) + "=" + std::to_string(call));
-  invocation.env.push_back(std::string(kSiteVariable) + "=" + SiteOf(site));
+  invocation.env.push_back(std::string(kSiteVariable) + "=" + SiteOf(file, line));
   invocation.env.push_back(TakeOverVariable());
   invocation.stdin_bytes = std::move(stdin_bytes);
   invocation.stdin_pipe = true;
@@ -176,7 +175,7 @@ Outcome RunCodeInChild(const std::function<void()>& body, std::optional<std::str
   Outcome outcome = RunProgramProcess(std::string(self, length), invocation);
   if (size_t at = outcome.out.find(kStrayedLine);
       outcome.exited && outcome.status == kStrayed && at != std::string::npos)
-    ADD_FAILURE_AT(site.file_name(), static_cast<int>(site.line()))
+    ADD_FAILURE_AT(file, line)
         << outcome.out.substr(at) << "Up to each RunCodeInChild, a test must go the same way "
         << "every time it runs: no assertion that may fail, no chance, clock or leftover file "
         << "before the call may change its way.";

@@ -8,7 +8,6 @@
 #include <chrono>
 #include <functional>
 #include <optional>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,10 +38,11 @@ Outcome RunTool(const std::vector<std::string>& argv, std::string_view input = {
 // the test program run again for the running test, up to this call (see
 // child_run-win32.cc), so the test must reach it the same way each time:
 // a re-run that ends before this call, or reaches another call in its
-// place (`site`), fails the test with what it did instead.
+// place (the caller's `file` and `line`), fails the test with what it did
+// instead.
 Outcome RunCodeInChild(const std::function<void()>& body,
                        std::optional<std::string> stdin_bytes = std::nullopt,
-                       std::source_location site = std::source_location::current());
+                       const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
 // Where the platform can fork: the program's whole run (RunProgram) in a
 // forked child of the test, with
