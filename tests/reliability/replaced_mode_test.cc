@@ -195,9 +195,10 @@ constexpr uid_t kBoardUser = 65534;
 constexpr gid_t kBoardGroup = 65534;
 constexpr gid_t kForeignGroup = 65533;  // the board user is no member of it
 
-TEST(ReplacedMode, AGroupTheBoardUserCannotGiveGetsNoMoreThanOthersHad) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as another account";
-  if (access(kSetpriv, X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+// The cases with an access list on the message (`with_lists`), or those
+// without, each run as the board user in the board, beside it and on
+// another filesystem.
+void ExpectGroupCases(bool with_lists) {
   TempDir top("/tmp");
   TempDir shm("/dev/shm");
   bool lists = NoAccessListsIn(top.path()).empty() && NoAccessListsIn(shm.path()).empty();
@@ -231,7 +232,7 @@ TEST(ReplacedMode, AGroupTheBoardUserCannotGiveGetsNoMoreThanOthersHad) {
   };
   for (const std::string& dir : {dirs[0], dirs[1], dirs[2]}) {
     for (const Case& c : cases) {
-      if (!c.list.empty() && !lists) continue;
+      if (c.list.empty() == with_lists) continue;
       SCOPED_TRACE(std::string(c.what) + ", message in " + dir);
       std::string message = dir + "/input.msg";
       testing_support::WriteFile(message, "hello", c.mode);
@@ -270,6 +271,22 @@ TEST(ReplacedMode, AGroupTheBoardUserCannotGiveGetsNoMoreThanOthersHad) {
       }
     }
   }
+}
+
+TEST(ReplacedMode, AGroupTheBoardUserCannotGiveGetsNoMoreThanOthersHad) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as another account";
+  if (access(kSetpriv, X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+  ExpectGroupCases(false);
+}
+
+TEST(ReplacedMode, AGroupTheBoardUserCannotGiveIsCutInTheMessagesAccessListToo) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as another account";
+  if (access(kSetpriv, X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+  for (const char* where : {"/tmp", "/dev/shm"}) {
+    TempDir dir(where);
+    if (std::string why = NoAccessListsIn(dir.path()); !why.empty()) GTEST_SKIP() << why;
+  }
+  ExpectGroupCases(true);
 }
 
 }  // namespace
