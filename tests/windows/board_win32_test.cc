@@ -11,8 +11,8 @@
 #include <optional>
 #include <thread>
 
-#include "support/board.h"
 #include "dos/oem_text-win32.h"
+#include "support/board.h"
 
 namespace e2e {
 namespace {
