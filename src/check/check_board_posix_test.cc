@@ -8,7 +8,7 @@
 #include <functional>
 #include <sstream>
 
-#include "e2e/board.h"
+#include "support/board.h"
 
 namespace check {
 namespace {
@@ -41,7 +41,7 @@ class CheckBoardPosixTest : public e2e::BoardTest {
     Invocation in;
     in.cwd = dir_.path();
     in.args = std::move(args);
-    return testing_support::RunBinary(HUEMARK_CHECK_BINARY, in);
+    return testing_support::RunBinary(testing_support::BuiltProgram("huemark-check"), in);
   }
 };
 
@@ -271,11 +271,12 @@ TEST(CheckOtherAccountsTest, WhatTheBoardUserCannotDoTheCheckNamesAndTheRunMeets
       return testing_support::RunBinary(setpriv, in);
     };
     std::map<std::string, std::string> before = testing_support::FilesIn(dir);
-    Outcome check = run_as_board_user({HUEMARK_CHECK_BINARY, "settings.txt", "input.msg"});
+    Outcome check = run_as_board_user(
+        {testing_support::BuiltProgram("huemark-check"), "settings.txt", "input.msg"});
     EXPECT_EQ(check.status, c.run_status == 0 ? 0 : 1) << check.out;
     EXPECT_NE(check.out.find(c.expected), std::string::npos) << check.out;
     EXPECT_EQ(testing_support::FilesIn(dir), before);
-    Outcome run = run_as_board_user({HUEMARK_BINARY, "input.msg", "settings.txt"});
+    Outcome run = run_as_board_user({e2e::HuemarkBinary(), "input.msg", "settings.txt"});
     EXPECT_EQ(run.status, c.run_status) << Describe(run);
     chmod(dir.c_str(), 0700);
   }

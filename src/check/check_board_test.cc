@@ -6,7 +6,7 @@
 #include <functional>
 #include <sstream>
 
-#include "e2e/board.h"
+#include "support/board.h"
 #include "view/palette.h"
 #include "view/render_ansi.h"
 
@@ -19,11 +19,7 @@ using e2e::Outcome;
 using testing_support::kListSeparator;
 
 std::string CheckBinary() {
-  std::string binary = HUEMARK_CHECK_BINARY;
-#ifdef _WIN32
-  if (!binary.empty() && binary[0] == '/') binary = "Z:" + testing_support::Native(binary);
-#endif
-  return binary;
+  return testing_support::BuiltProgram("huemark-check");
 }
 
 std::vector<std::string> Lines(const std::string& text) {

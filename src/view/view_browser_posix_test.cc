@@ -162,7 +162,7 @@ TEST(ViewBrowserTest, PageShowsColoursInBrowser) {
                     "skipping the browser test";
   }
   std::string bin = HuemarkViewBinary();
-  ASSERT_FALSE(bin.empty()) << "HUEMARK_VIEW_BIN is not set; run through ctest";
+  ASSERT_FALSE(bin.empty()) << "huemark-view is not built";
 
   TempDir dir;
   std::string message = dir.Write("blocks.msg", BlockMessage());
@@ -229,7 +229,7 @@ TEST(ViewBrowserTest, PageShowsTheCallersScreen) {
                     "skipping the browser test";
   }
   std::string bin = HuemarkViewBinary();
-  ASSERT_FALSE(bin.empty()) << "HUEMARK_VIEW_BIN is not set; run through ctest";
+  ASSERT_FALSE(bin.empty()) << "huemark-view is not built";
 
   const std::string blocks(4, '\xDB');
   const std::string message = "\x1b[0;34m" + std::string(80, '\xDB') + "\r\n" +     // rows 0, 1

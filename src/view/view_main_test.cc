@@ -22,7 +22,7 @@ class ViewMainTest : public ::testing::Test {
  protected:
   void SetUp() override {
     bin_ = HuemarkViewBinary();
-    ASSERT_FALSE(bin_.empty()) << "HUEMARK_VIEW_BIN is not set; run through ctest";
+    ASSERT_FALSE(bin_.empty()) << "huemark-view is not built";
   }
 
   Outcome Run(std::vector<std::string> args, std::string_view input = {}) {

@@ -216,7 +216,7 @@ TEST(ViewTerminalTest, TerminalShowsPaletteColours) {
   std::optional<std::string> tmux = FindOnPath("tmux");
   if (!tmux) GTEST_SKIP() << "tmux is not installed; skipping the real-terminal test";
   std::string bin = HuemarkViewBinary();
-  ASSERT_FALSE(bin.empty()) << "HUEMARK_VIEW_BIN is not set; run through ctest";
+  ASSERT_FALSE(bin.empty()) << "huemark-view is not built";
 
   const TerminalCase cases[] = {
       {"default palette",
@@ -289,7 +289,7 @@ TEST(ViewTerminalTest, PaneShowsTheCallersScreenAndObeysNoControlOfIt) {
   std::optional<std::string> tmux = FindOnPath("tmux");
   if (!tmux) GTEST_SKIP() << "tmux is not installed; skipping the real-terminal test";
   std::string bin = HuemarkViewBinary();
-  ASSERT_FALSE(bin.empty()) << "HUEMARK_VIEW_BIN is not set; run through ctest";
+  ASSERT_FALSE(bin.empty()) << "huemark-view is not built";
 
   const std::string full(80, '=');
   const std::string message = "first\r\n" + full + "\r\nnext\r\nabcdef\rXY\r\n" +

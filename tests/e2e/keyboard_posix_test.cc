@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "board.h"
+#include "support/board.h"
 
 namespace e2e {
 namespace {
@@ -38,7 +38,7 @@ TEST_F(BoardTest, EnterAtARealTerminalEndsTheTaglinesNotice) {
   // the test, away from any other tmux.
   std::string tmux = "tmux -S '" + Path("tmux.sock") + "' ";
   Write("run.sh",
-        std::string(HUEMARK_BINARY) + " input.msg settings.txt\necho $? > status.txt\nsleep 30\n");
+        HuemarkBinary() + " input.msg settings.txt\necho $? > status.txt\nsleep 30\n");
   ASSERT_EQ(
       std::system(
           (tmux + "new-session -d -x 100 -y 20 -c '" + dir_.path() + "' 'sh run.sh'").c_str()),

@@ -14,7 +14,7 @@
 
 #include <filesystem>
 
-#include "board.h"
+#include "support/board.h"
 
 namespace e2e {
 namespace {
@@ -103,7 +103,7 @@ class OtherAccountsTest : public ::testing::Test {
     in.args.insert(in.args.end(), argv.begin(), argv.end());
     return testing_support::RunBinary(kSetpriv, in);
   }
-  Outcome Huemark() { return RunAs(board_user_, {HUEMARK_BINARY, "input.msg", "settings.txt"}); }
+  Outcome Huemark() { return RunAs(board_user_, {HuemarkBinary(), "input.msg", "settings.txt"}); }
 
   const std::string kReplaced =
       "\0030Hi \x1b[0;1;33myou\r\0030\n\0030" + Framed("5", "Only tagline");

@@ -3,11 +3,10 @@
 // where the built huemark-view is.
 #pragma once
 
-#include <cstdlib>
 #include <string>
 #include <string_view>
 
-#include "support/native_path.h"
+#include "support/built_program.h"
 
 namespace testing_support {
 
@@ -35,15 +34,7 @@ inline constexpr std::string_view kFixtureAnsi =
     "\x1b[0;35m<\x1b[0;1;34m[\x1b[0;32mA tagline\x1b[0;1;34m]\x1b[0;35m>\n"
     "\x1b[0m";
 
-// The built huemark-view, from $HUEMARK_VIEW_BIN (ctest sets it); empty when
-// not set. Under Wine the build tree's path is a path of drive Z:.
-inline std::string HuemarkViewBinary() {
-  const char* bin = std::getenv("HUEMARK_VIEW_BIN");
-  std::string binary = bin == nullptr ? std::string() : std::string(bin);
-#ifdef _WIN32
-  if (!binary.empty() && binary[0] == '/') binary = "Z:" + Native(binary);
-#endif
-  return binary;
-}
+// The built huemark-view.
+inline std::string HuemarkViewBinary() { return BuiltProgram("huemark-view"); }
 
 }  // namespace testing_support

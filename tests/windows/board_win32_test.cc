@@ -11,8 +11,8 @@
 #include <optional>
 #include <thread>
 
-#include "board.h"
 #include "dos/oem_text-win32.h"
+#include "support/board.h"
 #include "support/non_ascii_names-win32.h"
 
 namespace e2e {
