@@ -4,7 +4,8 @@
 #include <windows.h>
 
 #include "dos/oem_text-win32.h"
-#include "e2e/board.h"
+#include "support/board.h"
+#include "support/built_program.h"
 
 namespace check {
 namespace {
@@ -14,9 +15,7 @@ using e2e::Invocation;
 using e2e::Outcome;
 
 std::string CheckBinary() {
-  std::string binary = HUEMARK_CHECK_BINARY;
-  if (!binary.empty() && binary[0] == '/') binary = "Z:" + testing_support::Native(binary);
-  return binary;
+  return testing_support::BuiltProgram("huemark-check");
 }
 
 // A file named by the board's bytes, in the OEM code page, written through

@@ -15,7 +15,8 @@
 #include <functional>
 #include <sstream>
 
-#include "e2e/board.h"
+#include "support/board.h"
+#include "support/built_program.h"
 
 namespace check {
 namespace {
@@ -45,7 +46,7 @@ class CheckStreamsTest : public e2e::BoardTest {
     in.cwd = dir_.path();
     in.args = std::move(args);
     in.timeout = std::chrono::seconds(seconds);
-    return testing_support::RunBinary(HUEMARK_CHECK_BINARY, in);
+    return testing_support::RunBinary(testing_support::BuiltProgram("huemark-check"), in);
   }
 };
 
@@ -163,13 +164,14 @@ TEST_F(CheckStreamsTest, AClosedPipeEndsItWithStatus1) {
   close(fds[0]);
   pid_t pid = fork();
   ASSERT_GE(pid, 0);
+  const std::string check = testing_support::BuiltProgram("huemark-check");
   if (pid == 0) {
     // Whatever this test process does with SIGPIPE, the check starts with
     // the default, which ends a process.
     signal(SIGPIPE, SIG_DFL);
     dup2(fds[1], 1);
     if (chdir(dir_.path().c_str()) != 0) _exit(120);
-    execl(HUEMARK_CHECK_BINARY, HUEMARK_CHECK_BINARY, "settings.txt", static_cast<char*>(nullptr));
+    execl(check.c_str(), check.c_str(), "settings.txt", static_cast<char*>(nullptr));
     _exit(121);
   }
   close(fds[1]);
@@ -187,14 +189,15 @@ std::string OnATerminal(const std::string& dir, const std::vector<std::string>& 
   size.ws_row = 50;
   size.ws_col = columns;
   int master = -1;
+  const std::string check = testing_support::BuiltProgram("huemark-check");
   pid_t pid = forkpty(&master, nullptr, nullptr, &size);
   if (pid < 0) return "forkpty failed";
   if (pid == 0) {
-    std::vector<char*> argv = {const_cast<char*>(HUEMARK_CHECK_BINARY)};
+    std::vector<char*> argv = {const_cast<char*>(check.c_str())};
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
     if (chdir(dir.c_str()) != 0) _exit(120);
-    execv(HUEMARK_CHECK_BINARY, argv.data());
+    execv(check.c_str(), argv.data());
     _exit(121);
   }
   std::string out;

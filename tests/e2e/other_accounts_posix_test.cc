@@ -185,7 +185,7 @@ TEST_F(OtherAccountsTest, AnotherAccountsLockIsNamedAndStopsTheBoardUntilItIsRem
     if (c.owner == 0) {
       // The sysop's run as root on a copy of the message makes the lock.
       Put("copy-input.msg", "test\r\n");
-      Outcome root = RunAs(0, {HUEMARK_BINARY, "copy-input.msg", "settings.txt"});
+      Outcome root = RunAs(0, {HuemarkBinary(), "copy-input.msg", "settings.txt"});
       ASSERT_TRUE(root.exited && root.status == 0) << Describe(root);
       ASSERT_EQ(unlink((board_ + "/copy-input.msg").c_str()), 0);
     } else {

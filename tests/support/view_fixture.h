@@ -35,6 +35,8 @@ inline constexpr std::string_view kFixtureAnsi =
     "\x1b[0m";
 
 // The built huemark-view.
-inline std::string HuemarkViewBinary() { return BuiltProgram("huemark-view"); }
+inline std::string HuemarkViewBinary() {
+  return BuiltProgram("huemark-view");
+}
 
 }  // namespace testing_support
