@@ -53,5 +53,24 @@ TEST_F(CheckWindowsBoardTest, NamesOnTheCommandLineAreTheBoardsOemBytes) {
       << r.out;
 }
 
+// A read-only message is mended on Windows by its attribute, with a
+// command cmd takes, not a POSIX one.
+TEST_F(CheckWindowsBoardTest, AReadOnlyMessageIsMendedByItsAttribute) {
+  Write("input.msg", "Hi\r\n", 0444);
+  Invocation in;
+  in.cwd = dir_.path();
+  in.args = {"settings.txt", "input.msg"};
+  Outcome r = testing_support::RunBinary(CheckBinary(), in);
+  SetFileAttributesA(Path("input.msg").c_str(), FILE_ATTRIBUTE_NORMAL);
+  ASSERT_TRUE(r.exited) << Describe(r);
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_NE(r.out.find("problem: the message file input.msg is read-only: a run on it ends with "
+                       "\"Runtime error 005 at 0000:0000.\", the message unchanged; mend: clear "
+                       "its read-only attribute (attrib -r)\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(r.out.find("chmod"), std::string::npos) << r.out;
+}
+
 }  // namespace
 }  // namespace check

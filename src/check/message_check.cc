@@ -17,6 +17,15 @@
 namespace check {
 namespace {
 
+// How a read-only message is made writable again.
+std::string ReadOnlyMend() {
+#ifdef _WIN32
+  return "clear its read-only attribute (" + Command("attrib -r") + ")";
+#else
+  return "let its owner write it (" + Command("chmod u+w") + ")";
+#endif
+}
+
 // Whether a run could read the message and put its result in its place.
 void CheckReplaceable(ReadOnlySystem& sys, Findings& out, const std::string& path) {
   if (!dos::ContainsText(path, run::kMessageMark))
@@ -32,8 +41,7 @@ void CheckReplaceable(ReadOnlySystem& sys, Findings& out, const std::string& pat
   if (sys.CheckErasable(path) != 0)
     out.Problem("the message file " + path + " is read-only: a run on it ends with " +
                 FailureQuoted(dos::kAccessDenied) +
-                ", the message unchanged; mend: let its owner write it (" + Command("chmod u+w") +
-                ")");
+                ", the message unchanged; mend: " + ReadOnlyMend());
   if (!sys.Inspect(dos::DirectoryOf(path)).writable)
     out.Problem("this user cannot make files in the message's directory: a run on it ends with " +
                 FailureQuoted(dos::kAccessDenied) +
