@@ -20,6 +20,13 @@ using e2e::Outcome;
 // Another account's id, for files that are not the board user's.
 constexpr uid_t kOtherUser = 65534;
 
+// Who may build a board of the table below.
+enum class Account {
+  kAny,
+  kRoot,     // gives files to another account
+  kNotRoot,  // takes a permission away, which root passes by
+};
+
 class CheckBoardPosixTest : public e2e::BoardTest {
  public:
   using BoardTest::Path;
@@ -37,6 +44,25 @@ class CheckBoardPosixTest : public e2e::BoardTest {
     testing_support::MakeDir(dir_.path());
     SetUp();
   }
+  void CheckBoards(Account account);
+  // Each file's bytes or, for one this user may not read, its size, mode
+  // and time of change: what the check must leave as it was.
+  std::map<std::string, std::string> Board() const {
+    std::map<std::string, std::string> files;
+    for (const std::string& name : testing_support::FileNamesIn(dir_.path())) {
+      std::string path = Path(name);
+      if (access(path.c_str(), R_OK) == 0) {
+        files[name] = testing_support::ReadFile(path);
+        continue;
+      }
+      struct stat st = {};
+      stat(path.c_str(), &st);
+      files[name] = "unreadable: " + std::to_string(st.st_size) + " bytes, mode " +
+                    std::to_string(st.st_mode) + ", changed " + std::to_string(st.st_mtim.tv_sec) +
+                    "." + std::to_string(st.st_mtim.tv_nsec);
+    }
+    return files;
+  }
   Outcome Check(std::vector<std::string> args) {
     Invocation in;
     in.cwd = dir_.path();
@@ -45,18 +71,18 @@ class CheckBoardPosixTest : public e2e::BoardTest {
   }
 };
 
-TEST_F(CheckBoardPosixTest, NamesWhatIsWrongAndAgreesWithARun) {
-  bool root = geteuid() == 0;
-  struct Case {
-    const char* name;
-    std::function<void(CheckBoardPosixTest&)> build;
-    int status;            // of the check
-    std::string expected;  // a part of one line of its report
-    int run_status;        // of huemark on the same board
-    bool needs_root = false;
-    bool not_as_root = false;  // root may read and write whatever it likes
-  };
-  const Case cases[] = {
+// A board, what the check says of it and what a run on it does.
+struct BoardCase {
+  const char* name;
+  std::function<void(CheckBoardPosixTest&)> build;
+  int status;                       // of the check
+  std::string expected;             // a part of one line of its report
+  int run_status;                   // of huemark on the same board
+  Account account = Account::kAny;  // who can build the board
+};
+
+const std::vector<BoardCase>& BoardCases() {
+  static const std::vector<BoardCase> cases = {
       {"a read-only Tempmsg.$$$",
        [](CheckBoardPosixTest& t) { t.Write("Tempmsg.$$$", "old", 0444); }, 1,
        "problem: a Tempmsg.$$$ is in the way (read-only)", 5},
@@ -94,7 +120,7 @@ TEST_F(CheckBoardPosixTest, NamesWhatIsWrongAndAgreesWithARun) {
          t.Write("Huemark.lck", "", 0600);
          ASSERT_EQ(chown(t.Path("Huemark.lck").c_str(), kOtherUser, kOtherUser), 0);
        },
-       1, "problem: Huemark.lck is another user's file", 5, true},
+       1, "problem: Huemark.lck is another user's file", 5, Account::kRoot},
       {"another user's Tempmsg.$$$ in a sticky directory, which root may remove",
        [](CheckBoardPosixTest& t) {
          t.Write("Tempmsg.$$$", "old", 0600);
@@ -104,7 +130,7 @@ TEST_F(CheckBoardPosixTest, NamesWhatIsWrongAndAgreesWithARun) {
        },
        0,
        "note: a Tempmsg.$$$ is left from an earlier run (another user's): the next run removes it",
-       0, true},
+       0, Account::kRoot},
       {"a message that is the lock under another name",
        [](CheckBoardPosixTest& t) {
          std::remove(t.Path("input.msg").c_str());
@@ -132,31 +158,39 @@ TEST_F(CheckBoardPosixTest, NamesWhatIsWrongAndAgreesWithARun) {
        "No problems found: runs on this board would succeed.", 0},
       {"a working directory the board's user cannot write",
        [](CheckBoardPosixTest& t) { chmod(t.Dir().c_str(), 0555); }, 1,
-       "problem: this user cannot make or remove files in the working directory", 5, false, true},
+       "problem: this user cannot make or remove files in the working directory", 5,
+       Account::kNotRoot},
       {"an unreadable taglines file",
        [](CheckBoardPosixTest& t) { t.Write("Taglines.Txt", "x\r\n", 0200); }, 1,
        "problem: cannot read the taglines file Taglines.Txt: access denied (code 5): every run "
        "ends with \"Runtime error 005 at 0000:0000.\" after the copy",
-       5, false, true},
+       5, Account::kNotRoot},
       {"an unreadable chain file",
        [](CheckBoardPosixTest& t) { t.Write("chain.txt", "1\r\n2\r\n3\r\n", 0200); }, 1,
        "problem: cannot read the chain file chain.txt: access denied (code 5): every run ends "
        "with \"Runtime error 005 at 0000:0000.\" after the message has been replaced",
-       5, false, true},
+       5, Account::kNotRoot},
   };
-  for (const Case& c : cases) {
+  return cases;
+}
+
+// Each board of the table that `account` builds, checked, then run on.
+void CheckBoardPosixTest::CheckBoards(Account account) {
+  int boards = 0;
+  for (const BoardCase& c : BoardCases()) {
+    if (c.account != account) continue;
+    ++boards;
     SCOPED_TRACE(c.name);
-    if ((c.needs_root && !root) || (c.not_as_root && root)) continue;
     Fresh();
     c.build(*this);
-    std::map<std::string, std::string> before = Files();
+    std::map<std::string, std::string> before = Board();
     struct stat dir_before;
     ASSERT_EQ(stat(dir_.path().c_str(), &dir_before), 0);
     Outcome r = Check({"settings.txt", "input.msg"});
     EXPECT_TRUE(r.exited) << Describe(r);
     EXPECT_EQ(r.status, c.status) << r.out;
     EXPECT_NE(r.out.find(c.expected), std::string::npos) << r.out;
-    EXPECT_EQ(Files(), before);
+    EXPECT_EQ(Board(), before);
     struct stat dir_after;
     ASSERT_EQ(stat(dir_.path().c_str(), &dir_after), 0);
     EXPECT_EQ(dir_after.st_mtim.tv_sec, dir_before.st_mtim.tv_sec);
@@ -167,6 +201,23 @@ TEST_F(CheckBoardPosixTest, NamesWhatIsWrongAndAgreesWithARun) {
     EXPECT_EQ(run.status, c.run_status) << Describe(run);
   }
   chmod(dir_.path().c_str(), 0700);
+  EXPECT_GT(boards, 0) << "no board of the table is for this account";
+}
+
+TEST_F(CheckBoardPosixTest, NamesWhatIsWrongAndAgreesWithARun) {
+  CheckBoards(Account::kAny);
+}
+
+// Files of another account: only root can give them away.
+TEST_F(CheckBoardPosixTest, NamesAnotherUsersFilesAndAgreesWithARun) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give files to another account";
+  CheckBoards(Account::kRoot);
+}
+
+// Permissions taken away, which root's own runs pass by.
+TEST_F(CheckBoardPosixTest, NamesWhatTheBoardsUserMayNotDoAndAgreesWithARun) {
+  if (geteuid() == 0) GTEST_SKIP() << "runs as root, whom no permission stops";
+  CheckBoards(Account::kNotRoot);
 }
 
 // The mend for a settings file with LF line ends, pasted into a shell as

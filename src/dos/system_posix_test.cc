@@ -59,6 +59,17 @@ class PosixSystemTest : public ::testing::Test {
     ASSERT_EQ(bind(listener_, reinterpret_cast<struct sockaddr*>(&address), sizeof address), 0);
   }
   void TearDown() override { close(listener_); }
+  // The access of `from` copied to the new file `to`, and `to`'s status.
+  void CopyAccessToNewFile(const std::string& from_path, const std::string& to_path,
+                           struct stat* st) {
+    int from = -1, to = -1;
+    ASSERT_EQ(Os().Open(from_path, OpenMode::kRead, &from), 0);
+    ASSERT_EQ(Os().Open(to_path, OpenMode::kCreateNew, &to), 0);
+    EXPECT_EQ(Os().CopyAccess(from, to), 0);
+    Os().Close(from);
+    Os().Close(to);
+    ASSERT_EQ(stat(to_path.c_str(), st), 0);
+  }
   TempDir dir_;
   std::string socket_;
   int listener_ = -1;
@@ -387,26 +398,24 @@ TEST_F(PosixSystemTest, IsSameFileFollowsEveryLinkAndPath) {
   Os().Close(handle);
 }
 
-TEST_F(PosixSystemTest, CopyAccessGivesTheModeAndWhereAllowedTheOwner) {
-  bool root = geteuid() == 0;
+TEST_F(PosixSystemTest, CopyAccessGivesTheMode) {
   WriteFile(dir_ / "from", "m", 0640);
-  if (root) {
-    ASSERT_EQ(chown((dir_ / "from").c_str(), kOtherUser, kOtherUser), 0);
-  }
-  int from = -1, to = -1;
-  ASSERT_EQ(Os().Open(dir_ / "from", OpenMode::kRead, &from), 0);
-  ASSERT_EQ(Os().Open(dir_ / "to", OpenMode::kCreateNew, &to), 0);
-  EXPECT_EQ(Os().CopyAccess(from, to), 0);
-  Os().Close(from);
-  Os().Close(to);
   struct stat st;
-  ASSERT_EQ(stat((dir_ / "to").c_str(), &st), 0);
+  CopyAccessToNewFile(dir_ / "from", dir_ / "to", &st);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
-  // Only the superuser may give a file away; anyone else keeps it.
-  EXPECT_EQ(st.st_uid, root ? kOtherUser : geteuid());
-  if (root) {
-    EXPECT_EQ(st.st_gid, kOtherUser);
-  }
+  EXPECT_EQ(st.st_uid, geteuid());
+}
+
+// Only the superuser may give a file away; anyone else keeps it.
+TEST_F(PosixSystemTest, CopyAccessGivesAnotherAccountsOwnerWhereAllowed) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give files to another account";
+  WriteFile(dir_ / "from", "m", 0640);
+  ASSERT_EQ(chown((dir_ / "from").c_str(), kOtherUser, kOtherUser), 0);
+  struct stat st;
+  CopyAccessToNewFile(dir_ / "from", dir_ / "to", &st);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(st.st_uid, kOtherUser);
+  EXPECT_EQ(st.st_gid, kOtherUser);
 }
 
 TEST_F(PosixSystemTest, CopyAccessNeverGivesSetIdOrStickyBits) {

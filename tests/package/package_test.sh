@@ -183,6 +183,8 @@ if gzip -t "$changelog" 2>/dev/null; then
     parsed=$(dpkg-parsechangelog -l "$work/changelog" -S Version 2>&1) \
       || fail "dpkg-parsechangelog cannot read the changelog: $parsed"
     [ "$parsed" = "$version" ] || fail "dpkg-parsechangelog reads version '$parsed', not $version"
+  else
+    echo "dpkg-parsechangelog not installed (Debian: dpkg-dev): the changelog is not read with it"
   fi
 else
   fail "usr/share/doc/huemark/changelog.gz is not a sound gzip file"

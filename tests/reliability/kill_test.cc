@@ -186,8 +186,8 @@ TEST_P(KillTest, BreakAndHangUpEndWithStatus255AndNoFailureLine) {
 // SIGKILL at chosen points of the copy beside a message on another
 // filesystem, again and again: each kill leaves its staging copy, short
 // named. The next run that replaces a message there removes them all, but
-// none that another run holds, that is another user's, or that only looks
-// like one.
+// none that another run holds or that only looks like one (nor another
+// user's: the test after it).
 TEST(StagingCopies, CopiesLeftByKilledRunsAreRemovedByTheNextRunThere) {
   if (SameFilesystem("/tmp", "/dev/shm"))
     GTEST_SKIP() << "needs /tmp and /dev/shm on different filesystems";
@@ -232,11 +232,6 @@ TEST(StagingCopies, CopiesLeftByKilledRunsAreRemovedByTheNextRunThere) {
   ASSERT_EQ(flock(held, LOCK_EX), 0);
   testing_support::WriteFile(dir + "/.TmNotACopy", "mine");
   std::set<std::string> kept = {"input.msg", ".TmHELD01", ".TmNotACopy"};
-  if (geteuid() == 0) {
-    testing_support::WriteFile(dir + "/.TmOTHER1", "theirs");
-    ASSERT_EQ(chown((dir + "/.TmOTHER1").c_str(), 65534, 65534), 0);
-    kept.insert(".TmOTHER1");
-  }
   Outcome r =
       testing_support::RunBinary(testing_support::BuiltProgram("huemark"), board.invocation);
   close(held);
@@ -246,6 +241,26 @@ TEST(StagingCopies, CopiesLeftByKilledRunsAreRemovedByTheNextRunThere) {
   for (const std::string& name : kept)
     EXPECT_TRUE(testing_support::Exists(dir + "/" + name)) << name << " was removed";
   std::cout << "staging copies: " << kKills << " left by kills, all removed by the next run\n";
+}
+
+// A copy of another account's is never the run's to remove, though one of
+// the board user's own beside it, that no run holds, goes.
+TEST(StagingCopies, AnotherUsersCopyIsKeptByTheNextRunThere) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give a file to another account";
+  if (SameFilesystem("/tmp", "/dev/shm"))
+    GTEST_SKIP() << "needs /tmp and /dev/shm on different filesystems";
+  BigBoard board(Place::kOnAnotherFilesystem);
+  const std::string dir = board.message().substr(0, board.message().rfind('/'));
+  testing_support::WriteFile(dir + "/.TmLEFT01", "left");
+  testing_support::WriteFile(dir + "/.TmOTHER1", "theirs");
+  ASSERT_EQ(chown((dir + "/.TmOTHER1").c_str(), 65534, 65534), 0);
+  Outcome r =
+      testing_support::RunBinary(testing_support::BuiltProgram("huemark"), board.invocation);
+  EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+  EXPECT_TRUE(MessageHolds(board.message()) == Holds::kComplete);
+  EXPECT_EQ(StrayFiles(dir, {"input.msg", ".TmOTHER1"}), "");
+  EXPECT_TRUE(testing_support::Exists(dir + "/.TmOTHER1")) << ".TmOTHER1 was removed";
+  EXPECT_EQ(testing_support::ReadFile(dir + "/.TmOTHER1"), "theirs");
 }
 
 INSTANTIATE_TEST_SUITE_P(Message, KillTest,

@@ -41,16 +41,20 @@ Access AccessOf(const std::string& path) {
   return {static_cast<mode_t>(st.st_mode & 07777), st.st_uid, st.st_gid};
 }
 
-// Replaces `message`, made with `mode` (and, for the superuser, given to
-// another account), with the program run in `work`: the built program, or
-// its run in a child with `system` in place of the operating system.
-// Returns the message's access before and after.
+// Whose message is replaced: the running user's, or another account's
+// (which only the superuser can give a file to).
+enum class Owner { kMine, kOthers };
+
+// Replaces `message`, made with `mode` and given to `owner`, with the
+// program run in `work`: the built program, or its run in a child with
+// `system` in place of the operating system. Returns the message's access
+// before and after.
 std::pair<Access, Access> AccessAroundRun(const TempDir& work, const std::string& message,
-                                          mode_t mode, dos::System* system) {
+                                          mode_t mode, Owner owner, dos::System* system) {
   testing_support::WriteFile(work / "settings.txt", "7\r\n3\r\n.\r\n");
   testing_support::WriteFile(work / "Taglines.Txt", "T\r\n");
   testing_support::WriteFile(message, "hello", mode);
-  if (geteuid() == 0) {
+  if (owner == Owner::kOthers) {
     EXPECT_EQ(chown(message.c_str(), kOtherUser, kOtherUser), 0);
   }
   Access before = AccessOf(message);
@@ -66,40 +70,53 @@ std::pair<Access, Access> AccessAroundRun(const TempDir& work, const std::string
 }
 
 void ExpectAccessKept(const std::string& where, const TempDir& work, const std::string& message,
-                      dos::System* system = nullptr) {
+                      Owner owner, dos::System* system = nullptr) {
   for (mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0604}, mode_t{0664}, mode_t{0755}}) {
     for (mode_t mask : {mode_t{022}, mode_t{077}, mode_t{0}}) {
       mode_t old = umask(mask);  // the program inherits it; it must not matter
-      auto [before, after] = AccessAroundRun(work, message, mode, system);
+      auto [before, after] = AccessAroundRun(work, message, mode, owner, system);
       umask(old);
       EXPECT_EQ(after, before) << where << ", mode " << std::oct << mode << ", umask " << mask;
-      if (geteuid() == 0) {
-        EXPECT_EQ(after.owner, kOtherUser) << where;
-      }
+      EXPECT_EQ(after.owner, owner == Owner::kOthers ? kOtherUser : geteuid()) << where;
     }
   }
 }
 
-TEST(ReplacedMode, InPlaceTheMessageKeepsItsPermissionsAndOwner) {
+// Each case for the running user's own message, then for another
+// account's.
+class ReplacedModeTest : public ::testing::TestWithParam<Owner> {
+ protected:
+  void SetUp() override {
+    if (GetParam() == Owner::kOthers && geteuid() != 0)
+      GTEST_SKIP() << "needs root, to give the message to another account";
+  }
+};
+
+TEST_P(ReplacedModeTest, InPlaceTheMessageKeepsItsPermissionsAndOwner) {
   TempDir work;
-  ExpectAccessKept("in place", work, work / "input.msg");
+  ExpectAccessKept("in place", work, work / "input.msg", GetParam());
 }
 
-TEST(ReplacedMode, AcrossFilesystemsTheMessageKeepsItsPermissionsAndOwner) {
+TEST_P(ReplacedModeTest, AcrossFilesystemsTheMessageKeepsItsPermissionsAndOwner) {
   TempDir work("/tmp");
   TempDir other("/dev/shm");
   if (SameFilesystem(work.path(), other.path()))
     GTEST_SKIP() << "needs /tmp and /dev/shm on different filesystems";
-  ExpectAccessKept("across filesystems", work, other / "input.msg");
+  ExpectAccessKept("across filesystems", work, other / "input.msg", GetParam());
 }
 
-TEST(ReplacedMode, ThroughTheCopyBesideTheMessageItKeepsItsPermissionsAndOwner) {
+TEST_P(ReplacedModeTest, ThroughTheCopyBesideTheMessageItKeepsItsPermissionsAndOwner) {
   // The temporary file's rename refused as across filesystems: the copy
   // beside the message is what takes its place, wherever the test runs.
   TempDir work;
   AnotherFilesystem across(kTempName);
-  ExpectAccessKept("through the copy beside it", work, work / "input.msg", &across);
+  ExpectAccessKept("through the copy beside it", work, work / "input.msg", GetParam(), &across);
 }
+
+INSTANTIATE_TEST_SUITE_P(Owner, ReplacedModeTest, ::testing::Values(Owner::kMine, Owner::kOthers),
+                         [](const auto& info) {
+                           return std::string(info.param == Owner::kMine ? "Mine" : "Others");
+                         });
 
 using testing_support::AccessListBytes;
 using testing_support::AccessListText;
