@@ -283,15 +283,16 @@ class PosixSystem : public System {
     // Open for writing, as a byte-range write lock needs; the run's own
     // lock file made read-only is opened for reading, given back its write
     // bit below and opened again.
+    auto open_as = [&name](int access) {
+      int fd;
+      do {
+        fd = open(name.c_str(), access | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+      } while (fd < 0 && errno == EINTR);
+      return fd;
+    };
     int access = O_RDWR;
-    int fd;
-    do {
-      fd = open(name.c_str(), access | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-      if (fd < 0 && errno == EACCES && access == O_RDWR) {
-        access = O_RDONLY;
-        errno = EINTR;
-      }
-    } while (fd < 0 && errno == EINTR);
+    int fd = open_as(access);
+    if (fd < 0 && errno == EACCES) fd = open_as(access = O_RDONLY);
     // A link put there since the look above.
     if (fd < 0) return errno == ELOOP ? kAccessDenied : Failed(name);
     int code = 0;
