@@ -48,13 +48,6 @@ locked() {
 # in the background is the program's own.
 run_linux() { cd "$1" && exec "$linux" "$2" settings.txt </dev/null >"$1/$2.out" 2>&1; }
 run_windows() { cd "$1" && exec wine "$windows" "$2" settings.txt </dev/null >"$1/$2.out" 2>&1; }
-# The Linux process that runs huemark.exe in `dir`.
-windows_pid() {
-  local pid
-  for pid in $(pgrep -x huemark.exe || true); do
-    [ "$(readlink "/proc/$pid/cwd")" = "$1" ] && echo "$pid"
-  done
-}
 
 # case NAME HOLDER WAITER: HOLDER (linux or windows) holds, WAITER waits.
 lock_case() {
@@ -72,16 +65,16 @@ lock_case() {
     "run_$holder" "$dir" held.input.msg &
     local launcher=$!
     pids+=("$launcher")
+    # Wine runs the Windows program in the process it was started as.
     local pid=$launcher
     while kill -0 "$launcher" 2>/dev/null && ! locked "$dir/Huemark.lck"; do :; done
-    [ "$holder" = windows ] && pid=$(windows_pid "$dir")
-    if [ -n "$pid" ] && kill -STOP "$pid" 2>/dev/null && locked "$dir/Huemark.lck"; then
+    if kill -STOP "$pid" 2>/dev/null && locked "$dir/Huemark.lck"; then
       stopped=$pid
       pids+=("$pid")
       break
     fi
     # It finished first: again.
-    [ -n "$pid" ] && kill -CONT "$pid" 2>/dev/null
+    kill -CONT "$pid" 2>/dev/null || true
     wait "$launcher" || true
   done
   if [ -z "$stopped" ]; then
