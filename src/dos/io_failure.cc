@@ -35,8 +35,10 @@ void IoFailure(int code) {
     failing = true;
     if (ConsoleIsOpen()) Console().FlushQuietly();
     std::string line = FailureLine(code) + "\r\n";
-    Sys().Write(kStdOut, line.data(), line.size());
-    if (!scratch_file.empty()) Sys().Erase(scratch_file);
+    // The run ends with `code` whatever these give: there is no one left
+    // to tell.
+    (void)Sys().Write(kStdOut, line.data(), line.size());
+    if (!scratch_file.empty()) (void)Sys().Erase(scratch_file);
   }
   EndProcess(code);
 }

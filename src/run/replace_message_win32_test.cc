@@ -11,8 +11,8 @@
 
 #include "dos/command_line.h"
 #include "dos/failure_code.h"
-#include "dos/io_failure.h"
 #include "dos/file_calls-win32.h"
+#include "dos/io_failure.h"
 #include "run/run_program.h"
 #include "support/child_run.h"
 #include "support/temp_dir.h"
