@@ -44,6 +44,26 @@ int FailureCodeFromError(int error, const std::string& path) {
       return kFileNotOpen;
     case EROFS:
       return kWriteProtected;
+    // A network filesystem whose server went away or cannot be reached, a
+    // file replaced or removed on another machine while open here (ESTALE),
+    // or the server's locks lost or not to be had: the board's drive is
+    // not ready. A plain input/output error (EIO) stays a general failure.
+    case ESTALE:
+    case ENOTCONN:
+    case ECONNABORTED:
+    case ECONNRESET:
+    case ECONNREFUSED:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ENETRESET:
+    case ETIMEDOUT:
+    case ENOLCK:
+    case EBADFD:
+    case EREMOTEIO:
+    case ENOMEDIUM:
+      return kDriveNotReady;
     default:
       return kGeneralFailure;
   }

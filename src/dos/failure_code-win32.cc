@@ -70,6 +70,21 @@ int FailureCodeFromError(int error, const std::string& path) {
       return kDiskFull;
     case ERROR_INVALID_HANDLE:
       return kFileNotOpen;
+    // A share whose server went away or cannot be reached: the drive is
+    // not ready, as for a network filesystem on POSIX.
+    case ERROR_NETNAME_DELETED:
+    case ERROR_UNEXP_NET_ERR:
+    case ERROR_BAD_NET_RESP:
+    case ERROR_NETWORK_BUSY:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_REM_NOT_LIST:
+    case ERROR_NET_WRITE_FAULT:
+    case ERROR_SEM_TIMEOUT:
+    case ERROR_NETWORK_UNREACHABLE:
+    case ERROR_HOST_UNREACHABLE:
+    case ERROR_CONNECTION_ABORTED:
+    case ERROR_NO_NET_OR_BAD_PATH:
+      return kDriveNotReady;
     default:
       // The device errors, write-protected (19) to general failure (31),
       // are the DOS critical errors 0 to 12: codes 150 to 162.

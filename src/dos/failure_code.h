@@ -16,6 +16,7 @@ enum FailureCode : int {
   kDiskFull = 101,
   kFileNotOpen = 103,
   kWriteProtected = 150,
+  kDriveNotReady = 152,
   kGeneralFailure = 162,
 };
 

@@ -20,15 +20,34 @@ TEST(FailureCodeFromError, ErrorsWithoutAPath) {
     const char* name;
     int code;
   } cases[] = {
-      {ENOTDIR, "ENOTDIR", 3}, {ENAMETOOLONG, "ENAMETOOLONG", 3},
-      {ELOOP, "ELOOP", 3},     {EMFILE, "EMFILE", 4},
-      {ENFILE, "ENFILE", 4},   {EACCES, "EACCES", 5},
-      {EPERM, "EPERM", 5},     {EISDIR, "EISDIR", 5},
-      {EEXIST, "EEXIST", 5},   {EXDEV, "EXDEV", 17},
-      {ENOSPC, "ENOSPC", 101}, {EDQUOT, "EDQUOT", 101},
-      {EFBIG, "EFBIG", 101},   {EBADF, "EBADF", 103},
-      {EROFS, "EROFS", 150},   {EIO, "EIO", 162},
-      {ENXIO, "ENXIO", 5},     {EINVAL, "EINVAL", 162},
+      {ENOTDIR, "ENOTDIR", 3},
+      {ENAMETOOLONG, "ENAMETOOLONG", 3},
+      {ELOOP, "ELOOP", 3},
+      {EMFILE, "EMFILE", 4},
+      {ENFILE, "ENFILE", 4},
+      {EACCES, "EACCES", 5},
+      {EPERM, "EPERM", 5},
+      {EISDIR, "EISDIR", 5},
+      {EEXIST, "EEXIST", 5},
+      {EXDEV, "EXDEV", 17},
+      {ENOSPC, "ENOSPC", 101},
+      {EDQUOT, "EDQUOT", 101},
+      {EFBIG, "EFBIG", 101},
+      {EBADF, "EBADF", 103},
+      {EROFS, "EROFS", 150},
+      {EIO, "EIO", 162},
+      {ENXIO, "ENXIO", 5},
+      {EINVAL, "EINVAL", 162},
+      // A network filesystem gone away, a file replaced on another
+      // machine, the server's locks lost.
+      {ESTALE, "ESTALE", 152},
+      {ENOTCONN, "ENOTCONN", 152},
+      {ETIMEDOUT, "ETIMEDOUT", 152},
+      {EHOSTUNREACH, "EHOSTUNREACH", 152},
+      {ENOLCK, "ENOLCK", 152},
+      {EBADFD, "EBADFD", 152},
+      {ECONNRESET, "ECONNRESET", 152},
+      {EREMOTEIO, "EREMOTEIO", 152},
   };
   for (const Case& c : cases) EXPECT_EQ(FailureCodeFromError(c.error), c.code) << c.name;
 }

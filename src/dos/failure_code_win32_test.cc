@@ -16,16 +16,31 @@ TEST(FailureCodeFromWindowsError, DosNumbersPassAndTheRestAreMapped) {
     DWORD error;
     int code;
   } cases[] = {
-      {ERROR_FILE_NOT_FOUND, 2},       {ERROR_PATH_NOT_FOUND, 3},
-      {ERROR_TOO_MANY_OPEN_FILES, 4},  {ERROR_ACCESS_DENIED, 5},
-      {ERROR_INVALID_DRIVE, 15},       {ERROR_NOT_SAME_DEVICE, 17},
-      {ERROR_INVALID_HANDLE, 103},     {ERROR_SHARING_VIOLATION, 5},
-      {ERROR_LOCK_VIOLATION, 5},       {ERROR_FILE_EXISTS, 5},
-      {ERROR_ALREADY_EXISTS, 5},       {ERROR_HANDLE_DISK_FULL, 101},
-      {ERROR_DISK_FULL, 101},          {ERROR_WRITE_PROTECT, 150},
-      {ERROR_NOT_READY, 152},          {ERROR_GEN_FAILURE, 162},
-      {ERROR_FILENAME_EXCED_RANGE, 3}, {ERROR_BROKEN_PIPE, 162},
+      {ERROR_FILE_NOT_FOUND, 2},
+      {ERROR_PATH_NOT_FOUND, 3},
+      {ERROR_TOO_MANY_OPEN_FILES, 4},
+      {ERROR_ACCESS_DENIED, 5},
+      {ERROR_INVALID_DRIVE, 15},
+      {ERROR_NOT_SAME_DEVICE, 17},
+      {ERROR_INVALID_HANDLE, 103},
+      {ERROR_SHARING_VIOLATION, 5},
+      {ERROR_LOCK_VIOLATION, 5},
+      {ERROR_FILE_EXISTS, 5},
+      {ERROR_ALREADY_EXISTS, 5},
+      {ERROR_HANDLE_DISK_FULL, 101},
+      {ERROR_DISK_FULL, 101},
+      {ERROR_WRITE_PROTECT, 150},
+      {ERROR_NOT_READY, 152},
+      {ERROR_GEN_FAILURE, 162},
+      {ERROR_FILENAME_EXCED_RANGE, 3},
+      {ERROR_BROKEN_PIPE, 162},
       {ERROR_NOT_ENOUGH_MEMORY, 162},
+      // A share gone away: the drive not ready.
+      {ERROR_NETNAME_DELETED, 152},
+      {ERROR_UNEXP_NET_ERR, 152},
+      {ERROR_SEM_TIMEOUT, 152},
+      {ERROR_NETWORK_UNREACHABLE, 152},
+      {ERROR_CONNECTION_ABORTED, 152},
   };
   for (const Case& c : cases)
     EXPECT_EQ(FailureCodeFromError(static_cast<int>(c.error)), c.code) << "error " << c.error;

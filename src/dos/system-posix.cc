@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <stdlib.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -25,6 +24,16 @@ extern char** environ;
 
 namespace dos {
 namespace {
+
+// Takes an open file description's lock on `range` without waiting: -1
+// with EAGAIN (EACCES on some filesystems) while another holds it.
+int SetLockWithoutWaiting(int fd, struct flock* range) {
+  int rc;
+  do {
+    rc = fcntl(fd, F_OFD_SETLK, range);
+  } while (rc != 0 && errno == EINTR);
+  return rc;
+}
 
 int Failed(const std::string& path = {}) {
   return FailureCodeFromError(errno, path);
@@ -275,10 +284,19 @@ class PosixSystem : public System {
   int OpenLock(const std::string& name, int* handle) override {
     struct stat st;
     if (lstat(name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return kAccessDenied;
-    int fd;
-    do {
-      fd = open(name.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    } while (fd < 0 && errno == EINTR);
+    // Open for writing, as a byte-range write lock needs; the run's own
+    // lock file made read-only is opened for reading, given back its write
+    // bit below and opened again.
+    auto open_as = [&name](int access) {
+      int fd;
+      do {
+        fd = open(name.c_str(), access | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+      } while (fd < 0 && errno == EINTR);
+      return fd;
+    };
+    int access = O_RDWR;
+    int fd = open_as(access);
+    if (fd < 0 && errno == EACCES) fd = open_as(access = O_RDONLY);
     // A link put there since the look above.
     if (fd < 0) return errno == ELOOP ? kAccessDenied : Failed(name);
     int code = 0;
@@ -288,6 +306,20 @@ class PosixSystem : public System {
       code = kAccessDenied;
     else if ((st.st_mode & 07777) != 0600 && fchmod(fd, 0600) != 0)
       code = Failed(name);
+    if (code == 0 && access == O_RDONLY) {
+      int writable = open(name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+      struct stat again;
+      if (writable < 0) {
+        code = errno == ELOOP ? kAccessDenied : Failed(name);
+      } else if (fstat(writable, &again) != 0 || again.st_dev != st.st_dev ||
+                 again.st_ino != st.st_ino) {
+        code = kAccessDenied;  // another file put under the name meanwhile
+        close(writable);
+      } else {
+        close(fd);
+        fd = writable;
+      }
+    }
     if (code != 0) {
       close(fd);
       return code;
@@ -332,16 +364,32 @@ class PosixSystem : public System {
     return 0;
   }
 
+  // A byte-range lock of the first byte, the very byte the Windows build
+  // locks: it is what NFS, GlusterFS and Samba carry to their servers and
+  // what Wine makes of LockFileEx, so nodes on other machines, Windows nodes
+  // over Samba and huemark.exe under Wine all see it. It belongs to this
+  // open of the file (an open file description's lock), not to the
+  // process: a second open in the same process is kept out as another
+  // node's would be, and closing some other descriptor of the file lets
+  // nothing go. A handle open only for reading can take no write lock; it
+  // takes a read lock, which still keeps out every write lock.
   int TryLock(int handle, bool* taken) override {
-    int rc;
-    do {
-      rc = flock(handle, LOCK_EX | LOCK_NB);
-    } while (rc != 0 && errno == EINTR);
-    if (rc != 0 && errno != EWOULDBLOCK) return Failed();
+    struct flock range = {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = 0;
+    range.l_len = 1;
+    int rc = SetLockWithoutWaiting(handle, &range);
+    if (rc != 0 && errno == EBADF && (fcntl(handle, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+      range.l_type = F_RDLCK;
+      rc = SetLockWithoutWaiting(handle, &range);
+    }
+    if (rc != 0 && errno != EAGAIN && errno != EACCES) return Failed();
     *taken = rc == 0;
     return 0;
   }
 
+  // Closing the only descriptor of the open file lets its lock go.
   int Unlock(int handle) override { return Close(handle); }
 
   void Sleep(uint32_t milliseconds) override {

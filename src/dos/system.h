@@ -145,9 +145,11 @@ class System {
   // name 2. Nothing about the file is changed.
   [[nodiscard]] virtual int OpenOwnFile(const std::string& path, int* handle) = 0;
   // Tries once, without waiting, to take the exclusive lock of the file
-  // open as `handle` (from OpenLock, OpenOwnFile or CreateUnique); *taken is
-  // false while another process holds it. The lock goes with Unlock or when
-  // the process ends.
+  // open as `handle` (from OpenLock, OpenOwnFile or CreateUnique): a
+  // byte-range lock of its first byte, held by this handle, so that every
+  // other handle (in this process or another, on this machine or one
+  // sharing the filesystem) is kept out; *taken is false while another
+  // holds it. The lock goes with Unlock or when the process ends.
   [[nodiscard]] virtual int TryLock(int handle, bool* taken) = 0;
   // Releases the lock and closes the handle.
   virtual int Unlock(int handle) = 0;

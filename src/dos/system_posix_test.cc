@@ -1,10 +1,12 @@
 // The operating system's own System, on real files.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -559,6 +561,114 @@ TEST(PosixSystem, ALockHeldByOneProcessIsRefusedToAnotherUntilReleased) {
   EXPECT_EQ(Os().Unlock(handle), 0);
   EXPECT_EQ(TakeLockInChild(dir.path()), 0) << "the released lock was not given";
   // A holder that ends without letting go lets go all the same.
+  EXPECT_EQ(TakeLockInChild(dir.path()), 0);
+  EXPECT_EQ(ModeOf(dir / "board.lck"), 0600u);
+}
+
+// A process's own byte-range lock of the first byte, the kind Wine's
+// server takes for LockFileEx and NFS and Samba servers hold for their
+// clients, in a child: 0 when it got it, 1 when another holds it.
+int TakeFirstByteInChild(const std::string& path) {
+  auto outcome = RunCodeInChild([&] {
+    int fd = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0) _exit(126);
+    struct flock range = {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = 0;
+    range.l_len = 1;
+    if (fcntl(fd, F_SETLK, &range) == 0) _exit(0);
+    _exit(errno == EAGAIN || errno == EACCES ? 1 : 125);
+  });
+  return outcome.exited ? outcome.status : -1;
+}
+
+TEST(PosixSystem, TheLockIsTheFirstByteAsEveryOtherKindOfByteRangeLockSeesIt) {
+  TempDir dir;
+  ScopedChdir in(dir.path());
+  int handle = -1;
+  ASSERT_EQ(Os().OpenLock("board.lck", &handle), 0);
+  bool taken = false;
+  ASSERT_EQ(Os().TryLock(handle, &taken), 0);
+  ASSERT_TRUE(taken);
+  EXPECT_EQ(TakeFirstByteInChild(dir / "board.lck"), 1) << "a process lock of byte 0 got in";
+  ASSERT_EQ(Os().Unlock(handle), 0);
+  EXPECT_EQ(TakeFirstByteInChild(dir / "board.lck"), 0);
+
+  // The other way round: held by another process's lock of byte 0 (here a
+  // child kept stopped while it holds it), the run's lock is refused.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t holder = fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    int fd = open("board.lck", O_RDWR);
+    struct flock range = {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_len = 1;
+    if (fd < 0 || fcntl(fd, F_SETLK, &range) != 0) _exit(1);
+    if (write(ready[1], "L", 1) != 1) _exit(2);
+    pause();
+    _exit(0);
+  }
+  close(ready[1]);
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1) << "the holder did not get its lock";
+  close(ready[0]);
+  ASSERT_EQ(Os().OpenLock("board.lck", &handle), 0);
+  EXPECT_EQ(Os().TryLock(handle, &taken), 0);
+  EXPECT_FALSE(taken) << "the run took a byte another process holds";
+  kill(holder, SIGKILL);
+  int status = 0;
+  waitpid(holder, &status, 0);
+  EXPECT_EQ(Os().TryLock(handle, &taken), 0);
+  EXPECT_TRUE(taken) << "a killed holder's lock stayed";
+  EXPECT_EQ(Os().Unlock(handle), 0);
+
+  // Only the first byte: a lock of the bytes after it holds nothing up.
+  int fd = open("board.lck", O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  struct flock rest = {};
+  rest.l_type = F_WRLCK;
+  rest.l_whence = SEEK_SET;
+  rest.l_start = 1;
+  rest.l_len = 0;
+  ASSERT_EQ(fcntl(fd, F_OFD_SETLK, &rest), 0);
+  ASSERT_EQ(Os().OpenLock("board.lck", &handle), 0);
+  EXPECT_EQ(Os().TryLock(handle, &taken), 0);
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(Os().Unlock(handle), 0);
+  close(fd);
+}
+
+// A clean-up opens a staging copy for reading only (the copy may carry a
+// read-only message's mode): its lock, a read lock, still keeps out the
+// write lock a maker's handle would take.
+TEST(PosixSystem, ACopyHeldForReadingKeepsOutAWritableHandle) {
+  TempDir dir;
+  WriteFile(dir / "copy", "text", 0444);
+  int looker = -1, writer = -1;
+  ASSERT_EQ(Os().OpenOwnFile(dir / "copy", &looker), 0);
+  bool taken = false;
+  ASSERT_EQ(Os().TryLock(looker, &taken), 0);
+  ASSERT_TRUE(taken);
+  chmod((dir / "copy").c_str(), 0600);
+  ASSERT_EQ(Os().OpenLock(dir / "copy", &writer), 0);
+  ASSERT_EQ(Os().TryLock(writer, &taken), 0);
+  EXPECT_FALSE(taken);
+  ASSERT_EQ(Os().Unlock(looker), 0);
+  ASSERT_EQ(Os().TryLock(writer, &taken), 0);
+  EXPECT_TRUE(taken);
+  EXPECT_EQ(Os().Unlock(writer), 0);
+}
+
+// The board's own lock file made read-only (by hand, a restore from a
+// backup) is given back its write bit and taken as before.
+TEST(PosixSystem, AReadOnlyLockFileOfOursIsMadeWritableAgain) {
+  TempDir dir;
+  ScopedChdir in(dir.path());
+  WriteFile(dir / "board.lck", "", 0400);
   EXPECT_EQ(TakeLockInChild(dir.path()), 0);
   EXPECT_EQ(ModeOf(dir / "board.lck"), 0600u);
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dos/path.h"
+#include "support/scoped_chdir.h"
 #include "support/temp_dir.h"
 
 namespace dos {
@@ -52,6 +53,41 @@ TEST(SystemContract, EraseIfPresentErasesWhatIsThereAndTakesAMissingNameAsDone) 
   EXPECT_FALSE(testing_support::Exists(dir / "there"));
   EXPECT_EQ(OperatingSystem().EraseIfPresent(dir / "there"), 0);
   EXPECT_EQ(OperatingSystem().EraseIfPresent(dir / "missing"), 0);
+}
+
+// The lock belongs to the handle that took it, not to the process: a
+// second handle of the same file in the same process is kept out as
+// another node's run would be, until the first lets go.
+TEST(SystemContract, ALockHeldThroughOneHandleKeepsOutAnotherHandleInTheSameProcess) {
+  testing_support::TempDir dir;
+  testing_support::ScopedChdir in(dir.path());
+  System& os = OperatingSystem();
+  int first = -1, second = -1;
+  ASSERT_EQ(os.OpenLock("board.lck", &first), 0);
+  ASSERT_EQ(os.OpenLock("board.lck", &second), 0);
+  bool taken = false;
+  ASSERT_EQ(os.TryLock(first, &taken), 0);
+  ASSERT_TRUE(taken);
+  ASSERT_EQ(os.TryLock(second, &taken), 0);
+  EXPECT_FALSE(taken) << "a second handle took a held lock";
+  ASSERT_EQ(os.Unlock(first), 0);
+  ASSERT_EQ(os.TryLock(second, &taken), 0);
+  EXPECT_TRUE(taken) << "the released lock was not given";
+  EXPECT_EQ(os.Unlock(second), 0);
+
+  // A staging copy, locked by its maker, is not for a clean-up's taking.
+  std::string copy;
+  int maker = -1, looker = -1;
+  ASSERT_EQ(os.CreateUnique(dir / ".Tm", &copy, &maker), 0);
+  ASSERT_EQ(os.TryLock(maker, &taken), 0);
+  ASSERT_TRUE(taken);
+  ASSERT_EQ(os.OpenOwnFile(copy, &looker), 0);
+  ASSERT_EQ(os.TryLock(looker, &taken), 0);
+  EXPECT_FALSE(taken) << "a clean-up took a copy its maker holds";
+  ASSERT_EQ(os.Unlock(maker), 0);
+  ASSERT_EQ(os.TryLock(looker, &taken), 0);
+  EXPECT_TRUE(taken) << "an abandoned copy could not be taken";
+  EXPECT_EQ(os.Unlock(looker), 0);
 }
 
 }  // namespace

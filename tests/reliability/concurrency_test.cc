@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 
 #include "dos/system.h"
 #include "run_results.h"
+#include "support/board_lock-posix.h"
 #include "support/built_program.h"
 #include "support/child_run.h"
 
@@ -46,14 +46,7 @@ class ConcurrencyTest : public ::testing::Test {
 
   // Takes the directory's lock as another node's run does; -1 when it
   // cannot.
-  int HoldLock() const {
-    int fd = open((dir_ / kLockName).c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd >= 0 && flock(fd, LOCK_EX) != 0) {
-      close(fd);
-      return -1;
-    }
-    return fd;
-  }
+  int HoldLock() const { return testing_support::HoldLockFile(dir_ / kLockName); }
 
   TempDir dir_;
 };

@@ -3,6 +3,7 @@
 // signal arrives at every operation. Whatever happens, the message file is
 // the caller's original or the complete colourised text, never missing and
 // never anything in between, and the host is told exactly what went wrong.
+#include <errno.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -10,6 +11,7 @@
 #include <iostream>
 #include <memory>
 
+#include "dos/failure_code.h"
 #include "fault_system.h"
 #include "run_results.h"
 #include "support/child_run.h"
@@ -286,6 +288,45 @@ TEST_P(FaultInjectionTest, EveryFailureEndsTheRunWithItsCodeAndKeepsTheMessageWh
   failures_injected += tried;
   std::cout << SettingName(GetParam()) << ": " << clean_.size() << " operations, " << tried
             << " failures injected\n";
+}
+
+// The board's network filesystem goes away at any operation and stays
+// away (ENOTCONN, ESTALE and the like): the run ends with the drive's code
+// and its failure line, and the message is its original or its whole text.
+TEST_P(FaultInjectionTest, AFilesystemGoneAwayEndsTheRunWithCode152AndLosesNoText) {
+  const int gone = dos::FailureCodeFromError(ENOTCONN);
+  ASSERT_EQ(gone, 152);
+  ASSERT_EQ(dos::FailureCodeFromError(ESTALE), gone);
+  for (size_t k = 1; k <= clean_.size(); ++k) {
+    const OpRecord& op = clean_[k - 1];
+    Board board(GetParam());
+    trace_.Clear();
+    FaultSystem system({k, Fault::kGone, gone}, &trace_);
+    Outcome r = testing_support::RunHuemarkInChild(board.invocation, &system);
+    std::string problems;
+    const std::string line = FailureOutput(gone);
+    if (!r.exited || r.status != gone) problems += "ended " + Describe(r) + "; ";
+    if (r.out.size() < line.size() || r.out.substr(r.out.size() - line.size()) != line ||
+        clean_out_.compare(0, r.out.size() - line.size(), r.out, 0, r.out.size() - line.size()) !=
+            0)
+      problems += "the output is not the run's own up to the failure line; ";
+    if (!testing_support::Exists(board.message())) {
+      problems += "the message file is missing; ";
+    } else {
+      std::string now = testing_support::ReadFile(board.message());
+      if (now != Message() && now != Colourised())
+        problems += "the message is neither the original nor the whole text; ";
+      if (now == Colourised() && k <= replaced_at_)
+        problems += "the message was replaced after all; ";
+      if (now == Message() && k > replaced_at_) problems += "the replacement was undone; ";
+    }
+    if (!problems.empty()) {
+      ADD_FAILURE() << "gone from " << Where(k, op) << ": " << problems;
+      if (++reported_ >= 10) return;
+    }
+  }
+  std::cout << SettingName(GetParam()) << ": the filesystem gone at each of " << clean_.size()
+            << " operations\n";
 }
 
 TEST_P(FaultInjectionTest, ACrashAtAnyOperationLeavesTheOriginalOrTheWholeText) {

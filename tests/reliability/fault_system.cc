@@ -118,6 +118,11 @@ int FaultSystem::Before(Op op, int handle, std::string_view path, std::string_vi
     CopyName(last_->path, path);
     CopyName(last_->to, to);
   }
+  if (plan_.fault == Fault::kGone && plan_.at != 0 && count_ >= plan_.at &&
+      (handle < 0 || handle > 2)) {
+    if (last_) last_->result = plan_.code;
+    return plan_.code;
+  }
   if (count_ != plan_.at) return 0;
   switch (plan_.fault) {
     case Fault::kNone:
@@ -128,6 +133,7 @@ int FaultSystem::Before(Op op, int handle, std::string_view path, std::string_vi
       kill(getpid(), plan_.code);
       return 0;  // only when the signal does not end the process
     case Fault::kFail:
+    case Fault::kGone:
       if (last_) last_->result = plan_.code;
       return plan_.code;
   }

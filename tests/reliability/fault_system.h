@@ -79,6 +79,8 @@ enum class Fault {
   kFail,    // the operation gives `code` instead of being done
   kCrash,   // the process ends with kCrashStatus instead, no clean-up at all
   kSignal,  // the process sends itself signal `code` first
+  kGone,    // this operation and every later one on a file give `code`, as
+            // when a network filesystem's server goes away for good
 };
 
 constexpr int kCrashStatus = 99;

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -14,6 +13,7 @@
 
 #include "fault_system.h"
 #include "run_results.h"
+#include "support/board_lock-posix.h"
 #include "support/built_program.h"
 #include "support/child_run.h"
 
@@ -227,9 +227,9 @@ TEST(StagingCopies, CopiesLeftByKilledRunsAreRemovedByTheNextRunThere) {
 
   // Copies that are not for the taking.
   testing_support::WriteFile(dir + "/.TmHELD01", "held");
-  int held = open((dir + "/.TmHELD01").c_str(), O_RDONLY | O_CLOEXEC);
+  int held = open((dir + "/.TmHELD01").c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(held, 0);
-  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  ASSERT_TRUE(testing_support::LockFirstByte(held));
   testing_support::WriteFile(dir + "/.TmNotACopy", "mine");
   std::set<std::string> kept = {"input.msg", ".TmHELD01", ".TmNotACopy"};
   Outcome r =

@@ -4,12 +4,12 @@
 // through the lock file, as a run would.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include "dos/system.h"
 #include "run_results.h"
+#include "support/board_lock-posix.h"
 #include "support/child_run.h"
 
 namespace reliability {
@@ -32,7 +32,7 @@ class ClockSystem : public dos::SystemWrapper {
     *slept_ += milliseconds;
     // The holder's open file is shared with this child: unlocking it here
     // ends the other node's hold.
-    if (release_after_ != 0 && *slept_ >= release_after_) flock(holder_, LOCK_UN);
+    if (release_after_ != 0 && *slept_ >= release_after_) testing_support::UnlockFirstByte(holder_);
   }
   // The clock moves only by what was slept.
   uint64_t MonotonicMilliseconds() override { return *slept_; }
@@ -49,9 +49,8 @@ class LockWaitTest : public ::testing::Test {
     testing_support::WriteFile(dir_ / "settings.txt", "7\r\n3\r\n.\r\n");
     testing_support::WriteFile(dir_ / "Taglines.Txt", "T\r\n");
     testing_support::WriteFile(dir_ / "input.msg", kMessage, 0640);
-    holder_ = open((dir_ / kLockName).c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    holder_ = testing_support::HoldLockFile(dir_ / kLockName);
     ASSERT_GE(holder_, 0);
-    ASSERT_EQ(flock(holder_, LOCK_EX), 0);
     void* shared =
         mmap(nullptr, sizeof(uint64_t), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(shared, MAP_FAILED);
@@ -91,7 +90,7 @@ TEST_F(LockWaitTest, AfterAMinuteTheRunTellsWhyAndEndsWithCode5TouchingNothing) 
 
 TEST_F(LockWaitTest, ALockLetGoWithinTheMinuteIsTakenAndTheRunGoesOn) {
   for (uint64_t release_after : {uint64_t{1}, uint64_t{30 * 1000}, kMinute - 1}) {
-    ASSERT_EQ(flock(holder_, LOCK_EX), 0);
+    ASSERT_TRUE(testing_support::LockFirstByte(holder_));
     testing_support::WriteFile(dir_ / "input.msg", kMessage, 0640);
     *slept_ = 0;
     Outcome r = Run(release_after);

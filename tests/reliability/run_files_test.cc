@@ -9,7 +9,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -22,6 +21,7 @@
 #include "dos/system.h"
 #include "run/run_program.h"
 #include "run_results.h"
+#include "support/board_lock-posix.h"
 
 namespace reliability {
 namespace {
@@ -258,10 +258,10 @@ class RemovedLockSystem : public dos::SystemWrapper {
     if (code == 0 && *taken && !shared_->replaced) {
       shared_->replaced = true;
       unlink(kLockName.c_str());
-      holder_ = open(kLockName.c_str(), O_RDONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      holder_ = open(kLockName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
       // Another open of the file: its lock holds this run's off as any
       // other node's would.
-      if (holder_ < 0 || flock(holder_, LOCK_EX | LOCK_NB) != 0) _exit(120);
+      if (holder_ < 0 || !testing_support::LockFirstByte(holder_, false)) _exit(120);
     }
     return code;
   }
