@@ -365,9 +365,11 @@ TEST_F(PosixSystemTest, CheckRegularTellsFilesFromEverythingElse) {
   }
 }
 
-TEST_F(PosixSystemTest, IsSameFileFollowsEveryLinkAndPath) {
+// The directories on the way are followed; the entry itself never is.
+TEST_F(PosixSystemTest, IsSameFileFollowsThePathButNeverTheNamesOwnLink) {
   WriteFile(dir_ / "other.txt", "plain");
   ASSERT_EQ(symlink("plain.txt", (dir_ / "soft").c_str()), 0);
+  ASSERT_EQ(symlink(".", (dir_ / "here").c_str()), 0);
   ASSERT_EQ(link((dir_ / "plain.txt").c_str(), (dir_ / "hard").c_str()), 0);
   int handle = -1;
   ASSERT_EQ(Os().Open(dir_ / "plain.txt", OpenMode::kRead, &handle), 0);
@@ -377,7 +379,8 @@ TEST_F(PosixSystemTest, IsSameFileFollowsEveryLinkAndPath) {
     bool same;
   } cases[] = {
       {"its own name", dir_ / "plain.txt", true},
-      {"a symbolic link to it", dir_ / "soft", true},
+      {"a symbolic link to it", dir_ / "soft", false},
+      {"a path through a directory link", dir_ / "here/plain.txt", true},
       {"a hard link", dir_ / "hard", true},
       {"a path through another directory", dir_ / "sub/../plain.txt", true},
       {"another file with the same bytes", dir_ / "other.txt", false},

@@ -200,7 +200,7 @@ TEST(StagingCopies, CopiesLeftByKilledRunsAreRemovedByTheNextRunThere) {
   size_t made = 0, renamed = 0;
   for (size_t i = 0; i < trace.size(); ++i) {
     if (trace[i].op == Op::kCreateUnique && made == 0) made = i + 1;
-    if (trace[i].op == Op::kRename && made != 0 && trace[i].result == 0) renamed = i + 1;
+    if (trace[i].op == Op::kRenameOpen && made != 0 && trace[i].result == 0) renamed = i + 1;
   }
   ASSERT_GT(made, 0u);
   ASSERT_GT(renamed, made + 2);
@@ -224,16 +224,16 @@ TEST(StagingCopies, CopiesLeftByKilledRunsAreRemovedByTheNextRunThere) {
         << name << ": not a staging copy's name, or longer than input.msg";
 
   // Copies that are not for the taking.
-  testing_support::WriteFile(dir + "/.TmHELD01", "held");
-  int held = open((dir + "/.TmHELD01").c_str(), O_RDONLY | O_CLOEXEC);
+  testing_support::WriteFile(dir + "/.$$HELD01", "held");
+  int held = open((dir + "/.$$HELD01").c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
-  testing_support::WriteFile(dir + "/.TmNotACopy", "mine");
-  std::set<std::string> kept = {"input.msg", ".TmHELD01", ".TmNotACopy"};
+  testing_support::WriteFile(dir + "/.$$NotACopy", "mine");
+  std::set<std::string> kept = {"input.msg", ".$$HELD01", ".$$NotACopy"};
   if (geteuid() == 0) {
-    testing_support::WriteFile(dir + "/.TmOTHER1", "theirs");
-    ASSERT_EQ(chown((dir + "/.TmOTHER1").c_str(), 65534, 65534), 0);
-    kept.insert(".TmOTHER1");
+    testing_support::WriteFile(dir + "/.$$OTHER1", "theirs");
+    ASSERT_EQ(chown((dir + "/.$$OTHER1").c_str(), 65534, 65534), 0);
+    kept.insert(".$$OTHER1");
   }
   Outcome r = testing_support::RunBinary(HUEMARK_BINARY, board.invocation);
   close(held);
