@@ -35,12 +35,15 @@ std::string StagingPrefix() {
 // stays as it is. (What takes the message's place is reached through the
 // handle from here on; this says early that the run's files were meddled
 // with.)
-void CheckRunFilesAreOurs(int temp) {
-  if (dos::Sys().IsSameFile(temp, Run.TempPath) && HoldsDirectoryLock()) return;
+[[noreturn]] void RunFilesChanged() {
   dos::TextWriter& out = dos::Console();
   out.WriteText("Tempmsg.$$$ or Huemark.lck was removed or replaced during the run.");
   out.WriteLine();
   dos::IoFailure(dos::kAccessDenied);
+}
+
+void CheckRunFilesAreOurs(int temp) {
+  if (!dos::Sys().IsSameFile(temp, Run.TempPath) || !HoldsDirectoryLock()) RunFilesChanged();
 }
 
 // A new staging copy beside the message, locked while it exists so that a
@@ -156,6 +159,10 @@ void ReplaceMessage() {
     CopyBesideMessage(temp);
   } else {
     dos::Check(code);
+    // Tempmsg.$$$ moved to another name (by someone who may write the
+    // working directory) still names the file there: it must not get the
+    // message's access.
+    if (sys.Inspect(placed).other_names) RunFilesChanged();
     // From here on the text's one name is `placed`, beside the message: a
     // failure leaves it waiting there, with no more access than the
     // message's, until a later run's clean-up.
