@@ -93,7 +93,9 @@ class RunFilesTest : public ::testing::Test {
 
 // The run stopped while it writes Tempmsg.$$$, or the staging copy beside a
 // message on another filesystem; then something is done to the working
-// directory; then the run goes on.
+// directory; then the run goes on. Stopped while it writes Tempmsg.$$$, it
+// finds out at its last look (5, the message untouched); stopped later,
+// its text goes by its handle and nothing done to the names reaches it.
 struct Case {
   const char* name;
   bool away;  // the first message on another filesystem
@@ -101,6 +103,10 @@ struct Case {
   // Another run in the same directory, on the second message.
   enum Other { kNone, kRunsToItsEnd, kStoppedWhileWriting } other;
   bool swap_temp;  // someone puts their own file in Tempmsg.$$$'s place
+  // Stopped after its last look at its files (while it copies the text,
+  // read through its handle, beside the message): what is done to the
+  // names then no longer reaches it, and it ends with 0 and its own text.
+  bool after_last_look = false;
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -109,7 +115,7 @@ void PrintTo(const Case& c, std::ostream* os) {
 
 class ChangedFilesTest : public RunFilesTest, public ::testing::WithParamInterface<Case> {};
 
-TEST_P(ChangedFilesTest, TheStoppedRunEndsWith5AndEachMessageIsItsOriginalOrItsOwnText) {
+TEST_P(ChangedFilesTest, TheStoppedRunEndsWith5OrItsOwnTextAndEachMessageIsNeverAnothers) {
   const Case& c = GetParam();
   std::unique_ptr<TempDir> away;
   if (c.away) {
@@ -146,10 +152,16 @@ TEST_P(ChangedFilesTest, TheStoppedRunEndsWith5AndEachMessageIsItsOriginalOrItsO
     }
   }
 
-  EXPECT_EQ(first.ContinueToEnd(), 5);
-  EXPECT_EQ(first.out(), kBanner + kChanged + FailureOutput(5));
+  if (c.after_last_look) {
+    EXPECT_EQ(first.ContinueToEnd(), 0);
+    EXPECT_EQ(first.out(), kBanner + Thanks("Node Caller"));
+  } else {
+    EXPECT_EQ(first.ContinueToEnd(), 5);
+    EXPECT_EQ(first.out(), kBanner + kChanged + FailureOutput(5));
+  }
   if (c.other == Case::kStoppedWhileWriting) second_status = second->ContinueToEnd();
-  EXPECT_EQ(Holds(first_path, first_), "its original");
+  EXPECT_EQ(Holds(first_path, first_),
+            c.after_last_look ? "its own colourised text" : "its original");
   if (second) {
     EXPECT_EQ(second_status, 0);
     EXPECT_EQ(second->out(), kBanner + Thanks("Node Caller"));
@@ -176,9 +188,9 @@ INSTANTIATE_TEST_SUITE_P(
              Case::kRunsToItsEnd, false},
         Case{"AwayTempSwappedWhileWritten", true, StoppingSystem::kTempFile, Case::kNone, true},
         Case{"AwayTempSwappedDuringTheStagingCopy", true, StoppingSystem::kStagingCopy, Case::kNone,
-             true},
+             true, true},
         Case{"AwayLockRemovedAndAnotherRunWritingItsOwn", true, StoppingSystem::kStagingCopy,
-             Case::kStoppedWhileWriting, false}),
+             Case::kStoppedWhileWriting, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Between a run's opening of Huemark.lck and its taking of the lock, the
