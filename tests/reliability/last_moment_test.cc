@@ -450,8 +450,8 @@ TEST(CleanUp, WhatItLockedIsLookedAtAgainBeforeItGoes) {
 }
 
 // The working directory on a file system that keeps no access lists
-// (ramfs), the message beside an access list of its own: the run gives the
-// message's list where the message lies, and succeeds.
+// (ramfs), the message with an access list of its own on another one: the
+// run gives the message's list where the message lies, and succeeds.
 TEST(NoAccessLists, AWorkingDirectoryWithoutThemStillReplacesAMessageThatHasOne) {
   TempDir top("/tmp");
   if (std::string why = testing_support::NoAccessListsIn(top.path()); !why.empty())
@@ -482,6 +482,32 @@ TEST(NoAccessLists, AWorkingDirectoryWithoutThemStillReplacesAMessageThatHasOne)
   EXPECT_EQ(ReadFile(message), ColourisedWithTagline(text, "\0032", "\0036", kTagline));
   EXPECT_EQ(testing_support::AccessListText(message), list);
   EXPECT_FALSE(testing_support::Exists(work + "/" + kTempName));
+
+  // The message's list cannot be given where its name lies (a link on the
+  // ramfs to a message that has one): code 5, the message untouched, and
+  // the text waits beside the link with no more access than before.
+  const std::string real = top / "real.input.msg";
+  testing_support::WriteFile(real, text, 0640);
+  ASSERT_TRUE(testing_support::SetAccessList({"-m", "u:65532:r"}, real));
+  ASSERT_EQ(symlink(real.c_str(), (work + "/input.msg").c_str()), 0);
+  in.args = {"input.msg", "settings.txt"};
+  r = testing_support::RunBinary(HUEMARK_BINARY, in);
+  EXPECT_TRUE(r.exited && r.status == 5) << Describe(r);
+  EXPECT_EQ(r.out, kBanner + FailureOutput(5));
+  EXPECT_EQ(ReadFile(real), text);
+  EXPECT_EQ(testing_support::AccessListText(real), list);
+  int waiting = 0;
+  for (const std::string& name : FileNamesIn(work)) {
+    if (name.find('/') != std::string::npos) continue;  // the file the link names
+    struct stat st;
+    ASSERT_EQ(lstat((work + "/" + name).c_str(), &st), 0);
+    if (!S_ISREG(st.st_mode) || name == "settings.txt" || name == "Taglines.Txt" ||
+        name == "chain.txt" || name == kLockName)
+      continue;
+    EXPECT_EQ(st.st_mode & 077, 0u) << name << " is open to others";
+    if (IsStagingCopy(name)) ++waiting;
+  }
+  EXPECT_EQ(waiting, 1) << "the text does not wait beside the message";
 }
 
 }  // namespace
