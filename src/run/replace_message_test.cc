@@ -43,7 +43,9 @@ const NameCase kNames[] = {
     {".$$Abc.23", false},
     {".$$Abc 23", false},
     {".$$Abc$23", false},
-    {".$$\x82" "bc123", false},
+    {".$$\x82"
+     "bc123",
+     false},
 };
 
 TEST(StagingNames, OnlyTheProgramsOwnFormIsAStagingName) {
