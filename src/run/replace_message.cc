@@ -143,6 +143,9 @@ void RemoveAbandonedCopies(const std::string& dir) {
 // only its owner may open it.
 void ReplaceMessage() {
   dos::System& sys = dos::Sys();
+  // The text on the disk while its only name is still Tempmsg.$$$: a run
+  // stopped in this long step leaves it there.
+  Run.TempFile.Sync();
   const int temp = Run.TempFile.Release();
   // The message may be replaced only where it could be erased: a read-only
   // message (or one reached through a link to a read-only file) stays as
@@ -170,6 +173,7 @@ void ReplaceMessage() {
     // Whoever could read or write the message can do so with its
     // replacement, and nobody else.
     dos::Check(sys.CopyAccess(Run.MessageFile.handle(), temp));
+    // The access, too, reaches the disk before the rename.
     dos::Check(sys.Sync(temp));
     // Windows replaces no file that is open.
     Run.MessageFile.Close();
