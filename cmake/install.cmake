@@ -42,54 +42,37 @@ if(WIN32)
   # The Windows ZIP (`cpack -G ZIP`, huemark-<version>-win64.zip) unpacks to
   # one folder, huemark\:
   #   huemark.exe, huemark-view.exe, huemark-check.exe, README.md,
-  #   LICENSE.txt, huemark.txt (the manual for Windows), board-hook.bat (a
-  #   board's batch file), the companions' man pages as text
-  #   (huemark-view.txt, huemark-check.txt), example\ (the example board)
+  #   LICENSE.txt, huemark.txt, huemark-view.txt and huemark-check.txt (the
+  #   manuals for Windows), board-hook.bat (a board's batch file), example\
+  #   (the example board)
   # All the texts get CR LF line ends, as Notepad and cmd take them.
   set(HUEMARK_DOC_DIR ".")
   set(HUEMARK_EXAMPLE_DIR "example")
   configure_file("${HUEMARK_TOP_DIR}/LICENSE" "${PROJECT_BINARY_DIR}/LICENSE.txt" @ONLY
     NEWLINE_STYLE CRLF)
   install(FILES "${PROJECT_BINARY_DIR}/LICENSE.txt" DESTINATION "${HUEMARK_DOC_DIR}")
+  # The Windows manuals (doc/windows/: huemark's, and the companions' of
+  # those that are built), the batch file and README.md, each written with
+  # CR LF line ends.
   set(_huemark_windows_texts)
-  foreach(text huemark.txt board-hook.bat)
-    set(_source "${HUEMARK_TOP_DIR}/doc/windows/${text}")
-    set(_crlf "${PROJECT_BINARY_DIR}/doc/${text}")
+  set(_huemark_texts "${HUEMARK_TOP_DIR}/README.md" "${HUEMARK_TOP_DIR}/doc/windows/board-hook.bat")
+  foreach(_page ${_huemark_man_pages})
+    list(APPEND _huemark_texts "${HUEMARK_TOP_DIR}/doc/windows/${_page}.txt")
+  endforeach()
+  foreach(_source ${_huemark_texts})
+    get_filename_component(_name "${_source}" NAME)
+    set(_crlf "${PROJECT_BINARY_DIR}/doc/${_name}")
     add_custom_command(
       OUTPUT "${_crlf}"
       COMMAND "${CMAKE_COMMAND}" -DIN=${_source} -DOUT=${_crlf}
         -P "${HUEMARK_TOP_DIR}/cmake/crlf.cmake"
       DEPENDS "${_source}" "${HUEMARK_TOP_DIR}/cmake/crlf.cmake"
-      COMMENT "Writing ${text} with CR LF line ends"
+      COMMENT "Writing ${_name} with CR LF line ends"
       VERBATIM)
     list(APPEND _huemark_windows_texts "${_crlf}")
   endforeach()
   add_custom_target(huemark_windows_texts ALL DEPENDS ${_huemark_windows_texts})
   install(FILES ${_huemark_windows_texts} DESTINATION "${HUEMARK_DOC_DIR}")
-  # huemark's own manual is the Windows one above; the companions' man pages
-  # go as text.
-  list(REMOVE_ITEM _huemark_man_pages huemark)
-  find_program(HUEMARK_GROFF groff)
-  mark_as_advanced(HUEMARK_GROFF)
-  if(HUEMARK_GROFF AND _huemark_man_pages)
-    set(_huemark_man_texts)
-    foreach(_page ${_huemark_man_pages})
-      set(_text "${PROJECT_BINARY_DIR}/doc/${_page}.txt")
-      add_custom_command(
-        OUTPUT "${_text}"
-        COMMAND "${CMAKE_COMMAND}" -E make_directory "${PROJECT_BINARY_DIR}/doc"
-        COMMAND sh -c "\"$0\" -man -Tascii -P-cbou \"$1\" | sed 's/$/\\r/' > \"$2\""
-          "${HUEMARK_GROFF}" "${HUEMARK_TOP_DIR}/doc/${_page}.1" "${_text}"
-        DEPENDS "${HUEMARK_TOP_DIR}/doc/${_page}.1"
-        COMMENT "Writing the man page ${_page}(1) as text"
-        VERBATIM)
-      list(APPEND _huemark_man_texts "${_text}")
-    endforeach()
-    add_custom_target(huemark_man_text ALL DEPENDS ${_huemark_man_texts})
-    install(FILES ${_huemark_man_texts} DESTINATION "${HUEMARK_DOC_DIR}")
-  elseif(_huemark_man_pages)
-    message(WARNING "groff not found (Debian: groff-base): the companions' man pages are left out of the ZIP")
-  endif()
 else()
   set(HUEMARK_MAN_DIR "share/man/man1" CACHE STRING "Where the man pages go, under the prefix")
   set(HUEMARK_DOC_DIR "share/doc/huemark" CACHE STRING "Where README.md and the examples go, under the prefix")
@@ -163,7 +146,9 @@ else()
   install(FILES "${PROJECT_BINARY_DIR}/doc/copyright" DESTINATION "${HUEMARK_DOC_DIR}")
 endif()
 
-install(FILES "${HUEMARK_TOP_DIR}/README.md" DESTINATION "${HUEMARK_DOC_DIR}")
+if(NOT WIN32)
+  install(FILES "${HUEMARK_TOP_DIR}/README.md" DESTINATION "${HUEMARK_DOC_DIR}")
+endif()
 # The example board keeps its bytes (CR LF line ends) as they are.
 install(DIRECTORY "${HUEMARK_TOP_DIR}/example/" DESTINATION "${HUEMARK_EXAMPLE_DIR}")
 

@@ -3,11 +3,10 @@
 // says what is the matter, what it does to posts and how to mend it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
-
-#include "check/read_only_system.h"
 
 namespace check {
 
@@ -25,25 +24,21 @@ struct Finding {
 struct Report {
   std::vector<Finding> findings;
   // The message as a run would post it, when a message was given and a
-  // run would get that far.
+  // run would get that far: the copy, then the tagline's line from
+  // `tagline_at` on. Of a long message only the start is copied here, and
+  // `unshown` says how many of the bytes a run would copy are left out.
   bool has_posted = false;
   std::string posted;
+  size_t tagline_at = 0;
+  uint64_t unshown = 0;
 
   bool HasProblem() const;
 };
 
-// Looks at the board as `huemark MESSAGE SETTINGS` would find it, through
-// `sys`, which must be the process-wide System (dos::Sys()). Nothing is
+// Looks at the board as `huemark MESSAGE SETTINGS` would find it. It reads
+// through the process-wide System (dos::Sys()), with a read-only view of it
+// (check/read_only_system.h) in its place while it runs: nothing is
 // written. `message_path` may be null.
-Report CheckBoard(ReadOnlySystem& sys, const std::string& settings_path,
-                  const std::string* message_path);
-
-// The bytes as a finding quotes them: printable ASCII as it is, a
-// backslash doubled, CR, LF and tab as \r \n \t, the byte 3 as ^C and any
-// other byte as \xNN.
-std::string Quoted(std::string_view bytes);
-
-// The words for a board failure code ("file not found").
-std::string CodeReason(int code);
+Report CheckBoard(const std::string& settings_path, const std::string* message_path);
 
 }  // namespace check

@@ -8,7 +8,7 @@
 #include <functional>
 #include <sstream>
 
-#include "e2e/board.h"
+#include "support/board.h"
 
 namespace check {
 namespace {
@@ -41,7 +41,7 @@ class CheckBoardPosixTest : public e2e::BoardTest {
     Invocation in;
     in.cwd = dir_.path();
     in.args = std::move(args);
-    return testing_support::RunBinary(HUEMARK_CHECK_BINARY, in);
+    return testing_support::RunBinary(testing_support::BuiltProgram("huemark-check"), in);
   }
 };
 
@@ -169,6 +169,43 @@ TEST_F(CheckBoardPosixTest, NamesWhatIsWrongAndAgreesWithARun) {
   chmod(dir_.path().c_str(), 0700);
 }
 
+// The mend for a settings file with LF line ends, pasted into a shell as
+// the check prints it, writes the board's own settings with CR LF, however
+// odd their bytes: quotes, "%", backslashes, controls and bytes beyond
+// ASCII, in the lines and in the file's name. Then a run uses them.
+TEST_F(CheckBoardPosixTest, TheSettingsMendWritesTheBoardsOwnSettings) {
+  const std::string tags = "ta'g%s\\x\xc3\xa9\x1b]0;t\x07";
+  const std::string settings = "s\xc3\xa9t'%d.txt";
+  testing_support::MakeDir(Path(tags));
+  Write(tags + "/Taglines.Txt", "From the odd directory\r\n");
+  std::remove(Path("Taglines.Txt").c_str());
+  Write(settings, "7\n3\n" + tags + "\n");
+  Outcome r = Check({settings});
+  ASSERT_EQ(r.status, 1) << r.out;
+  // The directory's escape is shown wherever its name is, never sent.
+  EXPECT_EQ(r.out.find_first_of("\x1b\x07"), std::string::npos)
+      << testing_support::Printable(r.out);
+  const std::string lead = "; mend: write it again with CR LF line ends: ";
+  size_t at = r.out.find(lead);
+  ASSERT_NE(at, std::string::npos) << r.out;
+  std::string command = r.out.substr(at + lead.size());
+  command = command.substr(0, command.find('\n'));
+  // Nothing in it that a terminal would act on.
+  for (char c : command) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << testing_support::Printable(command);
+
+  Invocation in;
+  in.cwd = Dir();
+  in.args = {"-c", command};
+  Outcome shell = testing_support::RunBinary("/bin/sh", in);
+  ASSERT_EQ(shell.status, 0) << Describe(shell) << command;
+  EXPECT_EQ(testing_support::ReadFile(Path(settings)), "7\r\n3\r\n" + tags + "\r\n") << command;
+  EXPECT_EQ(Check({settings}).status, 0);
+  Outcome run = Huemark({"input.msg", settings});
+  ASSERT_EQ(run.status, 0) << Describe(run);
+  EXPECT_NE(Read("input.msg").find(e2e::Framed("3", "From the odd directory")), std::string::npos)
+      << testing_support::Printable(Read("input.msg"));
+}
+
 // As root, the check and the run go through setpriv as an unprivileged
 // board user beside another account: what only an account without root's
 // powers meets.
@@ -195,6 +232,10 @@ TEST(CheckOtherAccountsTest, WhatTheBoardUserCannotDoTheCheckNamesAndTheRunMeets
        [&](const std::string& dir) { put(dir + "/Tempmsg.$$$", "theirs", 0666, kSomeoneElse); },
        "problem: a Tempmsg.$$$ is in the way (another user's, in a sticky directory)", 5},
       {"another user's Tempmsg.$$$ in the board user's own directory", 0755, kBoardUser,
+       [&](const std::string& dir) { put(dir + "/Tempmsg.$$$", "theirs", 0666, kSomeoneElse); },
+       "note: a Tempmsg.$$$ is left from an earlier run (another user's): the next run removes it",
+       0},
+      {"another user's Tempmsg.$$$ in the board user's own sticky directory", 01755, kBoardUser,
        [&](const std::string& dir) { put(dir + "/Tempmsg.$$$", "theirs", 0666, kSomeoneElse); },
        "note: a Tempmsg.$$$ is left from an earlier run (another user's): the next run removes it",
        0},
@@ -230,11 +271,12 @@ TEST(CheckOtherAccountsTest, WhatTheBoardUserCannotDoTheCheckNamesAndTheRunMeets
       return testing_support::RunBinary(setpriv, in);
     };
     std::map<std::string, std::string> before = testing_support::FilesIn(dir);
-    Outcome check = run_as_board_user({HUEMARK_CHECK_BINARY, "settings.txt", "input.msg"});
+    Outcome check = run_as_board_user(
+        {testing_support::BuiltProgram("huemark-check"), "settings.txt", "input.msg"});
     EXPECT_EQ(check.status, c.run_status == 0 ? 0 : 1) << check.out;
     EXPECT_NE(check.out.find(c.expected), std::string::npos) << check.out;
     EXPECT_EQ(testing_support::FilesIn(dir), before);
-    Outcome run = run_as_board_user({HUEMARK_BINARY, "input.msg", "settings.txt"});
+    Outcome run = run_as_board_user({e2e::HuemarkBinary(), "input.msg", "settings.txt"});
     EXPECT_EQ(run.status, c.run_status) << Describe(run);
     chmod(dir.c_str(), 0700);
   }

@@ -6,7 +6,7 @@
 #include <functional>
 #include <sstream>
 
-#include "e2e/board.h"
+#include "support/board.h"
 #include "view/palette.h"
 #include "view/render_ansi.h"
 
@@ -19,11 +19,7 @@ using e2e::Outcome;
 using testing_support::kListSeparator;
 
 std::string CheckBinary() {
-  std::string binary = HUEMARK_CHECK_BINARY;
-#ifdef _WIN32
-  if (!binary.empty() && binary[0] == '/') binary = "Z:" + testing_support::Native(binary);
-#endif
-  return binary;
+  return testing_support::BuiltProgram("huemark-check");
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -132,12 +128,26 @@ TEST_F(CheckBoardTest, NamesWhatIsWrongOnEachBoard) {
     std::string expected;  // a part of one line of the report
     std::vector<std::string> args = {"settings.txt", "input.msg"};
     std::vector<std::string> env = {};
+    std::string absent = {};  // where a wrong finding is plausible: a text that must not be there
   };
   const Case cases[] = {
       {"LF-only settings, taglines in the working directory",
        [](CheckBoardTest& t) { t.Write("settings.txt", "0\n5\n.\n"); }, 1,
        "problem: the settings file has LF-only line ends: huemark ends a line only at a CR, so "
        "line 1 is the whole file (\"0\\n5\\n.\\n\")"},
+#ifndef _WIN32
+      {"LF-only settings: the mend writes the board's own lines",
+       [](CheckBoardTest& t) {
+         testing_support::MakeDir(t.Path("tags"));
+         t.Write("settings.txt", "0\n5\ntags\n");
+       },
+       1,
+       "; mend: write it again with CR LF line ends: printf '0\\r\\n5\\r\\ntags\\r\\n' > "
+       "'settings.txt'\n",
+       {"settings.txt"},
+       {},
+       "/bbs/huemark"},
+#endif
       {"CR-only settings", [](CheckBoardTest& t) { t.Write("settings.txt", "0\r5\r.\r"); }, 0,
        "note: the settings file has CR-only line ends: huemark reads them right"},
       {"mixed settings line ends",
@@ -194,6 +204,24 @@ TEST_F(CheckBoardTest, NamesWhatIsWrongOnEachBoard) {
          t.Write("Taglines.Txt", "short\r\n" + std::string(300, 'x') + "\r\n");
        },
        0, "warning: 1 tagline over 255 bytes (the first on line 2): cut to 255 bytes"},
+      {"a tagline of exactly 255 bytes, the most a run keeps",
+       [](CheckBoardTest& t) {
+         t.Write("Taglines.Txt", "short\r\n" + std::string(255, 'x') + "\r\n");
+       },
+       0,
+       "warning: 1 tagline over 241 bytes (the first on line 2)",
+       {"settings.txt"},
+       {},
+       "over 255 bytes"},
+      {"a tagline of 256 bytes, one more than a run keeps",
+       [](CheckBoardTest& t) {
+         t.Write("Taglines.Txt", "short\r\n" + std::string(256, 'x') + "\r\n");
+       },
+       0,
+       "warning: 1 tagline over 255 bytes (the first on line 2): cut to 255 bytes",
+       {"settings.txt"},
+       {},
+       "over 241 bytes"},
       {"a tagline that loses its frame",
        [](CheckBoardTest& t) { t.Write("Taglines.Txt", std::string(242, 'x') + "\r\n"); }, 0,
        "warning: 1 tagline over 241 bytes (the first on line 1)"},
@@ -230,15 +258,38 @@ TEST_F(CheckBoardTest, NamesWhatIsWrongOnEachBoard) {
       {"instance 2 without its chain file",
        [](CheckBoardTest&) {},
        0,
-       "note: no chain file: no chain.002",
+       "warning: no chain file: no chain.002, in any case, in the working directory or along "
+       "PATH: the callers of node \"2\" are thanked without their name (no failure); mend: have "
+       "the host write chain.002 in the working directory or a directory along PATH",
        {"settings.txt"},
        {"WWIV_INSTANCE=2"}},
+      {"no instance and no chain file",
+       [](CheckBoardTest& t) { std::remove(t.Path("chain.txt").c_str()); },
+       0,
+       "note: no chain file: no chain.txt",
+       {"settings.txt"},
+       {},
+       "warning:"},
       {"the search path in mixed case",
        [](CheckBoardTest&) {},
        0,
        "note: the environment holds \"Path\", which huemark does not read: it reads PATH",
        {"settings.txt"},
        {"Path=/usr/bin"}},
+      {"the search path in upper case",
+       [](CheckBoardTest&) {},
+       0,
+       "note: WWIV_INSTANCE is not set",
+       {"settings.txt"},
+       {"PATH=/usr/bin"},
+       "the environment holds"},
+      {"the instance name in upper case",
+       [](CheckBoardTest& t) { t.Write("chain.002", "1\r\n2\r\nSecond Caller\r\n"); },
+       0,
+       "note: chain file: chain.002, caller name \"Second Caller\"",
+       {"settings.txt"},
+       {"WWIV_INSTANCE=2", "PATH=/usr/bin"},
+       "the environment holds"},
       {"a Tempmsg.$$$ that is a directory",
        [](CheckBoardTest& t) { testing_support::MakeDir(t.Path("Tempmsg.$$$")); }, 1,
        "problem: a Tempmsg.$$$ is in the way (a directory): every run ends with \"Runtime error "
@@ -251,6 +302,18 @@ TEST_F(CheckBoardTest, NamesWhatIsWrongOnEachBoard) {
          t.Write("input.msg", "\0030Hi\r\0030\n\0030" + e2e::Framed("5", "x"));
        },
        1, "problem: the message looks colourised already: it holds Huemark's tagline frame"},
+      {"a message colourised already, its frame across the check's first read",
+       [](CheckBoardTest& t) {
+         t.Write("input.msg", std::string(65533, 'a') + "\r\n" + e2e::Framed("5", "x") + "\r\n");
+       },
+       1, "problem: the message looks colourised already: it holds Huemark's tagline frame"},
+      {"a message with a Ctrl-Z past the check's first read",
+       [](CheckBoardTest& t) {
+         t.Write("input.msg", std::string(69999, 'a') + "\x1a\r\nmore\r\n");
+       },
+       0,
+       "warning: the message holds a Ctrl-Z (byte 26) at byte 70000: the copy stops there, what "
+       "follows is not posted, and the tagline goes on the last line copied"},
       {"a message with colour codes in it",
        [](CheckBoardTest& t) { t.Write("input.msg", "Hi \x1b[0;1;33myou\r\n"); }, 0,
        "warning: the message holds colour codes already"},
@@ -278,6 +341,9 @@ TEST_F(CheckBoardTest, NamesWhatIsWrongOnEachBoard) {
     Outcome r = Check(c.args, in);
     EXPECT_EQ(r.status, c.status) << r.out;
     EXPECT_NE(r.out.find(c.expected), std::string::npos) << r.out;
+    if (!c.absent.empty()) {
+      EXPECT_EQ(r.out.find(c.absent), std::string::npos) << r.out;
+    }
     bool problems = !Labelled(r.out, "problem: ").empty();
     EXPECT_EQ(problems, c.status == 1) << r.out;
     // Every problem says how to mend it.
@@ -338,6 +404,48 @@ TEST_F(CheckBoardTest, BadCommandLinesEndWithStatus2) {
   // "--" ends the options: a settings file named like one.
   Write("--version", "0\r\n5\r\n.\r\n");
   EXPECT_EQ(Check({"--", "--version"}).status, 0);
+}
+
+// The check reads its command line as huemark reads its own: split at
+// blanks, quotes meaning nothing (on Windows too, where the C runtime would
+// take them out), so a quoted settings path fails both alike.
+TEST_F(CheckBoardTest, TakesItsCommandLineAsHuemarkDoes) {
+  Outcome run = Huemark({"input.msg", "\"settings.txt\""});
+  ASSERT_TRUE(run.exited) << Describe(run);
+  // File not found, or on Windows a name no file can have: path not found.
+  ASSERT_TRUE(run.status == 2 || run.status == 3) << Describe(run);
+  EXPECT_EQ(Read("input.msg"), "Hi |14you\r\n[ok]\r\n");
+  Outcome r = Check({"\"settings.txt\"", "input.msg"});
+  EXPECT_EQ(r.status, 1) << r.out;
+  std::string code = std::to_string(run.status);
+  EXPECT_NE(r.out.find("problem: cannot read the settings file \"settings.txt\": " +
+                       std::string(run.status == 2 ? "file" : "path") + " not found (code " + code +
+                       "): every run ends with \"Runtime error 00" + code + " at 0000:0000.\""),
+            std::string::npos)
+      << r.out;
+}
+
+// A long message is shown by its start, up to a line end, then what is
+// left out, then the tagline's line: the preview never holds it whole.
+TEST_F(CheckBoardTest, ShowsTheStartOfALongMessage) {
+  std::string message;
+  for (int i = 1; i <= 700; ++i) {
+    char line[128];
+    std::snprintf(line, sizeof line, "line %04d %s\r\n", i, std::string(88, 'x').c_str());
+    message += line;  // 100 bytes
+  }
+  Write("input.msg", message);
+  Outcome r = Check({"settings.txt", "input.msg"});
+  ASSERT_EQ(r.status, 0) << r.out;
+  // 64 KiB hold 655 whole lines; the other 45 are left out.
+  const std::string marker = "\n[... 4500 more bytes of the message, not shown here ...]\n\n";
+  size_t at = r.out.find(marker);
+  ASSERT_NE(at, std::string::npos) << r.out.substr(0, 400);
+  std::string shown = r.out.substr(0, at);
+  EXPECT_NE(shown.find("line 0655 "), std::string::npos);
+  EXPECT_EQ(shown.find("line 0656"), std::string::npos);
+  std::string after = r.out.substr(at + marker.size());
+  EXPECT_EQ(after, view::RenderAnsi(e2e::Framed("5", "Only tagline"), view::DefaultPalette(), 80));
 }
 
 // Where the check says the files are is where huemark finds them: the

@@ -8,32 +8,18 @@
 #include <vector>
 
 #include "check/board_check.h"
-#include "check/read_only_system.h"
-#include "dos/system.h"
-#include "view/palette.h"
-#include "view/render_ansi.h"
-#include "view/standard_streams.h"
-#ifdef _WIN32
-#include "dos/oem_text-win32.h"
-#endif
+#include "check/report_text.h"
+#include "dos/binary_streams.h"
+#include "dos/command_line.h"
+#include "dos/standard_handles.h"
+#include "dos/terminal_width.h"
+#include "view/arguments.h"
 
 namespace {
-
-// A file named on the command line as huemark names it. On Windows the C
-// runtime hands over the arguments in the ANSI code page, and the board's
-// file calls take the OEM one: the name is spelled anew in that.
-std::string BoardName(std::string_view arg) {
-#ifdef _WIN32
-  return dos::OemFromAnsi(arg);
-#else
-  return std::string(arg);
-#endif
-}
 
 constexpr int kExitGood = 0;
 constexpr int kExitProblem = 1;
 constexpr int kExitUsage = 2;
-constexpr int kColumns = 80;
 
 constexpr const char* kUsage = "usage: huemark-check SETTINGS-FILE [MESSAGE-FILE]";
 
@@ -53,89 +39,63 @@ const char* kHelp =
     "  --help     show this text\n"
     "  --version  show the version\n"
     "\n"
+    "On a terminal the findings wrap to its width; to a pipe or a file each is one\n"
+    "line. The command line is split at blanks as huemark splits its own.\n"
+    "\n"
     "Exit status: 0 when runs would succeed and posts look as meant, 1 when a\n"
-    "problem was found, 2 for a bad command line.\n";
+    "problem was found or the report could not be written, 2 for a bad command\n"
+    "line.\n";
 
-const char* Label(check::Severity severity) {
-  switch (severity) {
-    case check::Severity::kProblem:
-      return "problem: ";
-    case check::Severity::kWarning:
-      return "warning: ";
-    case check::Severity::kNote:
-      break;
-  }
-  return "note: ";
-}
+constexpr view::OptionSpec kOptions[] = {{"--help"}, {"-h"}, {"--version"}};
 
 int Usage(const std::string& error) {
   std::cerr << "huemark-check: " << error << "\n" << kUsage << "\n";
   return kExitUsage;
 }
 
+int Show(const std::string& text) {
+  std::cout << text;
+  return std::cout.flush() ? kExitGood : kExitProblem;
+}
+
+// The words of the command line as huemark takes its own: split at blanks
+// and tabs, quotes meaning nothing, and on Windows the process's command
+// line in the board's code page.
+std::vector<std::string> CommandWords(int argc, char** argv) {
+  dos::TakeCommandLine(argc, argv);
+  std::vector<std::string> words;
+  for (int n = 1; !dos::CommandArgument(n).empty(); ++n) words.push_back(dos::CommandArgument(n));
+  return words;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  view::SetStandardStreams();
-  std::vector<std::string> files;
-  bool options_done = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string_view arg = argv[i];
-    if (!options_done && arg.size() > 1 && arg[0] == '-') {
-      if (arg == "--") {
-        options_done = true;
-      } else if (arg == "--help" || arg == "-h") {
-        std::cout << kUsage << kHelp;
-        return std::cout.flush() ? kExitGood : kExitProblem;
-      } else if (arg == "--version") {
-        std::cout << "huemark-check " << HUEMARK_VERSION << "\n";
-        return std::cout.flush() ? kExitGood : kExitProblem;
-      } else {
-        return Usage("unknown option: " + std::string(arg));
-      }
-    } else {
-      files.push_back(BoardName(arg));
-    }
+  dos::ReserveStandardHandles();
+  dos::FailWritesToClosedPipes();
+  dos::SetBinaryStandardStreams();
+  std::vector<std::string> words = CommandWords(argc, argv);
+  view::Arguments args =
+      view::ReadArguments(std::vector<std::string_view>(words.begin(), words.end()), kOptions);
+  if (!args.error.empty()) return Usage(args.error);
+  for (const view::GivenOption& option : args.options) {
+    if (option.name == "--version")
+      return Show(std::string("huemark-check ") + HUEMARK_VERSION + "\n");
+    return Show(std::string(kUsage) + kHelp);
   }
-  if (files.empty()) return Usage("the settings file is missing");
-  if (files.size() > 2) return Usage("more than a settings file and a message file given");
+  if (args.files.empty()) return Usage("the settings file is missing");
+  if (args.files.size() > 2) return Usage("more than a settings file and a message file given");
 
-  check::ReadOnlySystem system(&dos::OperatingSystem());
-  dos::SetSystem(&system);
+  std::vector<std::string> files(args.files.begin(), args.files.end());
   const std::string* message = files.size() == 2 ? &files[1] : nullptr;
-  check::Report report = check::CheckBoard(system, files[0], message);
+  check::Report report = check::CheckBoard(files[0], message);
 
-  std::string out;
-  int problems = 0, warnings = 0;
-  for (const check::Finding& finding : report.findings) {
-    out += Label(finding.severity);
-    out += finding.text;
-    out += '\n';
-    if (finding.severity == check::Severity::kProblem) ++problems;
-    if (finding.severity == check::Severity::kWarning) ++warnings;
-  }
-  if (problems > 0) {
-    out += std::to_string(problems) + (problems == 1 ? " problem" : " problems") +
-           " found: runs on this board would fail or posts look wrong.\n";
-  } else {
-    out += "No problems found";
-    if (warnings > 0)
-      out += " (" + std::to_string(warnings) + (warnings == 1 ? " warning" : " warnings") + ")";
-    out += ": runs on this board would succeed.\n";
-  }
-  if (message != nullptr) {
-    if (report.has_posted) {
-      out += "\nThe message as a run would post it (with one tagline picked at random):\n\n";
-      out += view::RenderAnsi(report.posted, view::DefaultPalette(), kColumns);
-    } else {
-      out += "\nThe message is not shown: a run would not get as far as posting it.\n";
-    }
-  }
+  std::string out = check::ReportText(report, message != nullptr, dos::StandardOutputColumns());
   std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
   std::cout.flush();
   if (!std::cout) {
     std::cerr << "huemark-check: cannot write the report\n";
     return kExitProblem;
   }
-  return problems > 0 ? kExitProblem : kExitGood;
+  return report.HasProblem() ? kExitProblem : kExitGood;
 }

@@ -2,25 +2,42 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace check {
 
 const std::string ReadOnlySystem::kSinkName("\0huemark-check output", 22);
 
-int ReadOnlySystem::ReadAndPin(const std::string& path, std::string* bytes) {
-  bytes->clear();
+int ReadOnlySystem::ReadPieces(const std::string& path,
+                               const std::function<bool(std::string_view)>& take) {
   int handle = -1;
   if (int code = target()->Open(path, dos::OpenMode::kRead, &handle)) return code;
-  char buffer[64 * 1024];
-  int code = 0;
-  for (;;) {
+  // Opening never waits; reading a FIFO or a device could, for ever.
+  int code = target()->CheckRegular(handle);
+  std::vector<char> buffer(64 * 1024);
+  while (code == 0) {
     size_t got = 0;
-    code = target()->Read(handle, buffer, sizeof buffer, &got);
-    if (code != 0 || got == 0) break;
-    bytes->append(buffer, got);
+    code = target()->Read(handle, buffer.data(), buffer.size(), &got);
+    if (code != 0 || got == 0 || !take(std::string_view(buffer.data(), got))) break;
   }
   int closed = target()->Close(handle);
-  if (code == 0) code = closed;
+  return code != 0 ? code : closed;
+}
+
+int ReadOnlySystem::ReadAndPin(const std::string& path, std::string* bytes, bool* whole) {
+  bytes->clear();
+  bool all = true;
+  int code = ReadPieces(path, [&](std::string_view piece) {
+    size_t room = kMostPinned - bytes->size();
+    if (piece.size() > room) {
+      bytes->append(piece.substr(0, room));
+      all = false;
+      return false;
+    }
+    bytes->append(piece);
+    return true;
+  });
+  if (whole != nullptr) *whole = all;
   if (code == 0) pinned_[path] = *bytes;
   return code;
 }

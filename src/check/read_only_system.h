@@ -7,11 +7,17 @@
 // - The name kSinkName opens for writing into memory (Collected()).
 // - Every other write, create, erase, rename, sync or lock is refused with
 //   code 5; standard output is the only real file written.
+// - A file is read only when it is a regular file (never a FIFO or a
+//   device, which could hold a read up for ever), and never more than
+//   kMostPinned bytes of it are kept.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dos/system.h"
@@ -25,9 +31,21 @@ class ReadOnlySystem : public dos::SystemWrapper {
 
   explicit ReadOnlySystem(dos::System* target) : dos::SystemWrapper(target) {}
 
-  // Reads the whole of `path` from the operating system and pins it;
-  // 0 or the failure code of the first operation that failed.
-  int ReadAndPin(const std::string& path, std::string* bytes);
+  // The most of one file the check holds in memory: far more than any
+  // settings or chain file needs.
+  static constexpr size_t kMostPinned = 1 << 20;
+
+  // Reads `path` from the operating system, up to kMostPinned bytes, and
+  // pins what it read; `*whole` (when given) says whether that was all of
+  // it. 0 or the failure code of the first operation that failed. Only a
+  // regular file is read: anything else gives 5 before a byte is read.
+  int ReadAndPin(const std::string& path, std::string* bytes, bool* whole = nullptr);
+  // Reads `path` from the operating system piece by piece, each piece
+  // handed to `take`, which returns false to stop; nothing is pinned and
+  // no more than one piece is held. Only a regular file, as above.
+  int ReadPieces(const std::string& path, const std::function<bool(std::string_view)>& take);
+  // Pins `bytes` as what `path` holds for every later open for reading.
+  void Pin(const std::string& path, std::string bytes) { pinned_[path] = std::move(bytes); }
   const std::string& Collected() const { return collected_; }
   // True when the names `a` and `b` lead to one file (a read-only look).
   bool SameFile(const std::string& a, const std::string& b);
@@ -54,6 +72,10 @@ class ReadOnlySystem : public dos::SystemWrapper {
   int OpenLock(const std::string&, int*) override { return kRefused; }
   int TryLock(int, bool*) override { return kRefused; }
   int Unlock(int) override { return kRefused; }
+  // The run's own code ends the process on a failed file operation with
+  // the failure code; in the check (where only a file changed while it is
+  // read can cause one) that is a problem found: status 1.
+  void Exit(int status) override { target()->Exit(status == 0 ? 0 : 1); }
 
  private:
   static constexpr int kRefused = 5;

@@ -65,12 +65,16 @@ const std::string& CommandArgument(int n) {
 // POSIX hands the program its arguments already split; they are joined into
 // the command tail again. On Windows the command tail is the process's own
 // command line after the program's name, exactly as the host wrote it (the
-// C runtime's argv would already have taken the quotes out), taken in the
-// board's code page, the OEM one, in which the file calls take names.
+// C runtime's argv would already have taken the quotes out), in the bytes
+// the host wrote: a board writes the message's path in its own bytes, the
+// OEM code page's, as the names in its settings file are, and starts the
+// program with them as a byte string, which the system takes in the ANSI
+// code page. Turned back into that code page they are the board's bytes
+// again, and the file calls take them in the OEM one.
 void TakeCommandLine([[maybe_unused]] int argc, [[maybe_unused]] const char* const* argv) {
 #ifdef _WIN32
   const wchar_t* wide = GetCommandLineW();
-  std::string line = wide ? OemFromWide(wide, std::wcslen(wide)) : std::string();
+  std::string line = wide ? AnsiFromWide(wide, std::wcslen(wide)) : std::string();
   SetCommandTail(CommandTailOf(line));
 #else
   SetCommandLine(argc, argv);

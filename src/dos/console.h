@@ -1,7 +1,6 @@
-// The process's standard streams as the board's text files.
+// The process's standard output as one of the board's text files.
 #pragma once
 
-#include "dos/text_reader.h"
 #include "dos/text_writer.h"
 
 namespace dos {

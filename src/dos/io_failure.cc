@@ -40,10 +40,12 @@ void IoFailure(int code) {
     failing = true;
     if (ConsoleIsOpen()) Console().FlushQuietly();
     std::string line = FailureLine(code) + "\r\n";
-    Sys().Write(kStdOut, line.data(), line.size());
+    // The run ends with `code` whatever these give: there is no one left
+    // to tell.
+    (void)Sys().Write(kStdOut, line.data(), line.size());
     if (!scratch_file.empty()) {
-      if (scratch_handle >= 0) Sys().Close(scratch_handle);
-      Sys().Erase(scratch_file);
+      if (scratch_handle >= 0) (void)Sys().Close(scratch_handle);
+      (void)Sys().Erase(scratch_file);
     }
   }
   EndProcess(code);

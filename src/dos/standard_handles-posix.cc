@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include "dos/standard_handles.h"
@@ -14,6 +15,10 @@ void ReserveStandardHandles() {
       close(null_fd);
     }
   }
+}
+
+void FailWritesToClosedPipes() {
+  signal(SIGPIPE, SIG_IGN);
 }
 
 }  // namespace dos

@@ -21,4 +21,6 @@ void ReserveStandardHandles() {
   ReserveHandle(STD_ERROR_HANDLE, GENERIC_WRITE);
 }
 
+void FailWritesToClosedPipes() {}
+
 }  // namespace dos

@@ -9,4 +9,9 @@ namespace dos {
 // can take the place of standard output and receive the console texts.
 void ReserveStandardHandles();
 
+// A write to a pipe whose reader has gone fails with a code, as every other
+// failed write does, rather than ending the process with a signal (POSIX's
+// SIGPIPE; Windows has none).
+void FailWritesToClosedPipes();
+
 }  // namespace dos

@@ -2,6 +2,7 @@
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -16,6 +17,9 @@
 #include <linux/limits.h>
 #include <sys/xattr.h>
 #endif
+
+#include <string>
+#include <vector>
 
 #include "dos/failure_code.h"
 #include "dos/path.h"
@@ -376,6 +380,22 @@ class PosixSystem : public System {
     }
     *handle = fd;
     return 0;
+  }
+
+  std::string OtherAccountOwning(const std::string& path) override {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid == geteuid()) return {};
+    long hint = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(hint > 0 ? static_cast<size_t>(hint) : 4096);
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    int rc;
+    while ((rc = getpwuid_r(st.st_uid, &entry, buffer.data(), buffer.size(), &found)) == ERANGE &&
+           buffer.size() < (1u << 20))
+      buffer.resize(buffer.size() * 2);
+    if (rc == 0 && found != nullptr && found->pw_name != nullptr && found->pw_name[0] != '\0')
+      return found->pw_name;
+    return "number " + std::to_string(st.st_uid);
   }
 
   int OpenOwnFile(const std::string& path, int* handle) override {

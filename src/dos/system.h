@@ -61,25 +61,29 @@ struct NameFacts {
   bool removable = true;
 };
 
+// Every result but that of Close and Unlock must be looked at
+// ([[nodiscard]]). Those two let go of what a path that has already failed
+// lets go of too, so some callers have nothing to do with their result.
 class System {
  public:
   virtual ~System() = default;
 
-  virtual int Open(const std::string& path, OpenMode mode, int* handle) = 0;
+  [[nodiscard]] virtual int Open(const std::string& path, OpenMode mode, int* handle) = 0;
   // Reads up to `length` bytes at the handle's position; *got == 0 at the end.
-  virtual int Read(int handle, char* buffer, size_t length, size_t* got) = 0;
+  [[nodiscard]] virtual int Read(int handle, char* buffer, size_t length, size_t* got) = 0;
   // Reads up to `length` bytes at `offset`, leaving the position alone.
-  virtual int ReadAt(int handle, int64_t offset, char* buffer, size_t length, size_t* got) = 0;
+  [[nodiscard]] virtual int ReadAt(int handle, int64_t offset, char* buffer, size_t length,
+                                   size_t* got) = 0;
   // Writes all of it; a disk that takes fewer bytes gives 101.
-  virtual int Write(int handle, const char* buffer, size_t length) = 0;
-  virtual int Size(int handle, int64_t* size) = 0;
+  [[nodiscard]] virtual int Write(int handle, const char* buffer, size_t length) = 0;
+  [[nodiscard]] virtual int Size(int handle, int64_t* size) = 0;
   // Puts the file's bytes on the disk.
-  virtual int Sync(int handle) = 0;
+  [[nodiscard]] virtual int Sync(int handle) = 0;
   virtual int Close(int handle) = 0;
 
   // 0 when the file open as `handle` is a regular file (an ordinary disk
   // file); 5 for anything else: a FIFO, a device, a socket.
-  virtual int CheckRegular(int handle) = 0;
+  [[nodiscard]] virtual int CheckRegular(int handle) = 0;
   // True when the entry `path` names is the very file open as `handle` (on
   // POSIX the same device and inode). The directories on the way are
   // followed, the entry itself never: a link in its place is not the file
@@ -97,30 +101,31 @@ class System {
   // so that `to`, private until then, never has more access than `from`
   // on the way. An access list that the file system of `to` cannot keep
   // gives 5.
-  virtual int CopyAccess(int from, int to) = 0;
+  [[nodiscard]] virtual int CopyAccess(int from, int to) = 0;
 
   // Removes the directory entry `path`. A link is removed by itself,
   // whatever it names (a file, a read-only file, a directory, nothing);
   // never the file it names. Anything else must pass CheckErasable. A mount
   // point in the name's place gives 5.
-  virtual int Erase(const std::string& path) = 0;
+  [[nodiscard]] virtual int Erase(const std::string& path) = 0;
   // As Erase, but a name that does not exist is no failure: 0, nothing done.
   // That is all it is (System's own, which POSIX keeps); Windows adds a
   // short wait where an erased name outlives the erase.
-  virtual int EraseIfPresent(const std::string& path);
+  [[nodiscard]] virtual int EraseIfPresent(const std::string& path);
   // 0 when the name exists and the file it leads to is not read-only, so
   // that Erase or a rename over it would be allowed by the board's rules;
   // the test is made on the file a link names (a dangling link passes, as
   // only the link itself would go). A directory gives 5.
-  virtual int CheckErasable(const std::string& path) = 0;
+  [[nodiscard]] virtual int CheckErasable(const std::string& path) = 0;
   // Moves `from` to `to`, replacing `to` in one atomic step when it exists.
   // A move to another filesystem gives 17.
-  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  [[nodiscard]] virtual int Rename(const std::string& from, const std::string& to) = 0;
   // Creates a new, empty file whose name is `prefix` plus a unique ending
   // of kUniqueEndingLength letters and digits, exclusively and never
   // through a link, open for reading and writing; only its owner may read
   // and write it.
-  virtual int CreateUnique(const std::string& prefix, std::string* path, int* handle) = 0;
+  [[nodiscard]] virtual int CreateUnique(const std::string& prefix, std::string* path,
+                                         int* handle) = 0;
   // Gives the file open as `handle`, whose name is `path`, a new name
   // `prefix` plus a unique ending (as CreateUnique's) in another directory,
   // through the handle itself: the new name is this file whatever `path`
@@ -128,18 +133,19 @@ class System {
   // file keeps its access. *made is the new name. 17 where no such name can
   // be made (the two directories on two filesystems, or a system that
   // cannot reach a file by its handle), everything left as it was.
-  virtual int MoveBeside(int handle, const std::string& path, const std::string& prefix,
-                         std::string* made) = 0;
+  [[nodiscard]] virtual int MoveBeside(int handle, const std::string& path,
+                                       const std::string& prefix, std::string* made) = 0;
   // Moves the file open as `handle`, named `from` (a name this run made),
   // onto `to`, replacing `to` in one atomic step when it exists. Windows
   // moves the handle's file itself; POSIX, which has no such call, moves
   // the name `from`, once it has made sure that it still names this file
   // (5 when not).
-  virtual int RenameOpen(int handle, const std::string& from, const std::string& to) = 0;
+  [[nodiscard]] virtual int RenameOpen(int handle, const std::string& from,
+                                       const std::string& to) = 0;
   // Puts the directory entry of `path` (its directory) on the disk. A
   // directory the running user may not read cannot be opened for that; its
   // entries reach the disk in the system's own time, which is no failure.
-  virtual int SyncDirectory(const std::string& path) = 0;
+  [[nodiscard]] virtual int SyncDirectory(const std::string& path) = 0;
 
   // The lock that the runs sharing a working directory take turns on: the
   // file `name` (in the current directory), opened, or created when missing,
@@ -148,18 +154,24 @@ class System {
   // that user (only the owner may open it), so an account that cannot
   // write the directory can neither create nor open it. Anything else under
   // that name (a link, a FIFO, a directory, another user's file) gives 5.
-  virtual int OpenLock(const std::string& name, int* handle) = 0;
+  [[nodiscard]] virtual int OpenLock(const std::string& name, int* handle) = 0;
+  // The account that owns the regular file `path` when that is not the
+  // running user: its name, or "number N" when the account has none. Empty
+  // for anything else: the user's own file, a link, no such name, or a
+  // system that does not tell (System's own, which Windows keeps). Nothing
+  // is opened; it is for saying why OpenLock gave 5.
+  virtual std::string OtherAccountOwning(const std::string& path);
   // Opens the existing file `path` for reading, never through a link and
   // never waiting, when it is a regular file of the running user's own with
   // no other link to it; anything else under that name gives 5, a missing
   // name 2. Nothing about the file is changed.
-  virtual int OpenOwnFile(const std::string& path, int* handle) = 0;
+  [[nodiscard]] virtual int OpenOwnFile(const std::string& path, int* handle) = 0;
   // Tries once, without waiting, to take the exclusive lock of the file
   // open as `handle` (from OpenLock, OpenOwnFile, CreateUnique or Open with
   // kCreateNew); *taken is
   // false while another process holds it. The lock goes with Unlock or when
   // the process ends.
-  virtual int TryLock(int handle, bool* taken) = 0;
+  [[nodiscard]] virtual int TryLock(int handle, bool* taken) = 0;
   // Releases the lock and closes the handle.
   virtual int Unlock(int handle) = 0;
   // Waits `milliseconds` of real time (less when a signal ends the process).
@@ -177,7 +189,8 @@ class System {
   // `dir` is the directory as it begins a path: "" for the current
   // directory, else ending in its separator ("a/b/", "/") or, on Windows,
   // a drive ("D:"). A directory that does not exist has no names.
-  virtual int ListDirectory(const std::string& dir, std::vector<std::string>* names) = 0;
+  [[nodiscard]] virtual int ListDirectory(const std::string& dir,
+                                          std::vector<std::string>* names) = 0;
   virtual bool IsTerminal(int handle) = 0;
   // True when the handle is a character device: a terminal or console, the
   // null device, a serial line, /dev/full.
@@ -231,6 +244,9 @@ class SystemWrapper : public System {
   int Erase(const std::string& path) override { return target_->Erase(path); }
   int EraseIfPresent(const std::string& path) override { return target_->EraseIfPresent(path); }
   int CheckErasable(const std::string& path) override { return target_->CheckErasable(path); }
+  std::string OtherAccountOwning(const std::string& path) override {
+    return target_->OtherAccountOwning(path);
+  }
   int Rename(const std::string& from, const std::string& to) override {
     return target_->Rename(from, to);
   }

@@ -655,9 +655,12 @@ TEST(PosixSystem, TheLockFileIsPrivateAndNeverALinkOrAnotherKindOfFile) {
   EXPECT_EQ(ReadFile(dir / "target"), "keep");
   EXPECT_EQ(ModeOf(dir / "target"), 0644u);
   EXPECT_FALSE(Exists(dir / "none"));
+}
 
-  if (geteuid() != 0) return;  // only the superuser can make another's file
-  testing_support::RemoveTree(dir / "board.lck");
+TEST(PosixSystem, AnotherUsersLockFileIsLeftAlone) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to make a file of another user's";
+  TempDir dir;
+  ScopedChdir in(dir.path());
   WriteFile(dir / "board.lck", "", 0666);
   ASSERT_EQ(chown((dir / "board.lck").c_str(), kOtherUser, kOtherUser), 0);
   EXPECT_EQ(TakeLockInChild(dir.path()), 5) << "another user's lock file";
@@ -672,11 +675,6 @@ TEST(PosixSystem, OpenOwnFileOpensOnlyAPlainFileOfTheUsersOwnAndChangesNothing) 
   ASSERT_EQ(symlink((dir / "own").c_str(), (dir / "link").c_str()), 0);
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
   MakeDir(dir / "dir");
-  WriteFile(dir / "others", "", 0666);
-  bool root = geteuid() == 0;
-  if (root) {
-    ASSERT_EQ(chown((dir / "others").c_str(), kOtherUser, kOtherUser), 0);
-  }
   struct Case {
     const char* what;
     const char* name;
@@ -701,10 +699,15 @@ TEST(PosixSystem, OpenOwnFileOpensOnlyAPlainFileOfTheUsersOwnAndChangesNothing) 
   }
   EXPECT_EQ(ModeOf(dir / "own"), 0644u) << "its mode was changed";
   EXPECT_EQ(ReadFile(dir / "own"), "mine");
-  if (root) {
-    int handle = -1;
-    EXPECT_EQ(Os().OpenOwnFile(dir / "others", &handle), 5) << "another user's file";
-  }
+}
+
+TEST(PosixSystem, OpenOwnFileRefusesAnotherUsersFile) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to make a file of another user's";
+  TempDir dir;
+  WriteFile(dir / "others", "", 0666);
+  ASSERT_EQ(chown((dir / "others").c_str(), kOtherUser, kOtherUser), 0);
+  int handle = -1;
+  EXPECT_EQ(Os().OpenOwnFile(dir / "others", &handle), 5) << "another user's file";
 }
 
 TEST(PosixSystem, IsCharacterDeviceTellsDevicesFromFilesAndPipes) {

@@ -21,6 +21,7 @@
 #include "dos/oem_text-win32.h"
 #include "dos/path.h"
 #include "dos/system.h"
+#include "support/non_ascii_names-win32.h"
 #include "support/scoped_chdir.h"
 #include "support/temp_dir.h"
 
@@ -493,6 +494,8 @@ TEST_F(Win32SystemTest, NamesAreInTheOemCodePage) {
   // The same bytes in a file call name the file the OEM code page spells
   // with them.
   if (GetOEMCP() != 437) GTEST_SKIP() << "the OEM code page is " << GetOEMCP() << ", not 437";
+  if (auto why = testing_support::WhyNoNonAsciiNames(WideFromOem(dir_.path())))
+    GTEST_SKIP() << *why;
   std::wstring wide = WideFromOem(dir_.path()) + L"\\M\u00fcller\u03a3.txt";
   HANDLE made = CreateFileW(wide.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
   ASSERT_NE(made, INVALID_HANDLE_VALUE);

@@ -1,6 +1,7 @@
 #include "run/directory_lock.h"
 
 #include <algorithm>
+#include <string>
 
 #include "dos/console.h"
 #include "dos/failure_code.h"
@@ -16,12 +17,30 @@ namespace {
 constexpr uint32_t kFirstPause = 1;
 constexpr uint32_t kLongestPause = 64;
 
+// Opens the lock (OpenLock), and when another account's file is in the way,
+// says whose before the failure line: this account cannot remove it, and
+// every run of the board's user would end the same way until it is gone.
+void OpenDirectoryLock(dos::System& sys, int* lock) {
+  int code = sys.OpenLock(kLockName, lock);
+  if (code == dos::kAccessDenied) {
+    std::string owner = sys.OtherAccountOwning(kLockName);
+    if (!owner.empty()) {
+      dos::TextWriter& out = dos::Console();
+      out.WriteText(
+          std::string(kLockName) + " belongs to the account " + owner +
+          ", not this one: it must be removed, and the board's account then makes its own.");
+      out.WriteLine();
+    }
+  }
+  dos::Check(code);
+}
+
 }  // namespace
 
 void TakeDirectoryLock() {
   dos::System& sys = dos::Sys();
   int lock = -1;
-  dos::Check(sys.OpenLock(kLockName, &lock));
+  OpenDirectoryLock(sys, &lock);
   // The wait is measured against the clock, not added up from the pauses:
   // a pause may last longer than asked.
   const uint64_t deadline = sys.MonotonicMilliseconds() + kLockWaitMilliseconds;
@@ -37,7 +56,7 @@ void TakeDirectoryLock() {
     if (taken) {
       dos::Check(sys.Unlock(lock));
       lock = -1;
-      dos::Check(sys.OpenLock(kLockName, &lock));
+      OpenDirectoryLock(sys, &lock);
     }
     uint64_t now = sys.MonotonicMilliseconds();
     if (now >= deadline) {

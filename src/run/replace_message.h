@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "dos/system.h"
+#include "run/run_state.h"
 
 namespace run {
 
@@ -13,8 +14,7 @@ namespace run {
 // (which holds "input.msg"), so that a message path within the system's
 // length limit leaves room for it.
 inline constexpr std::string_view kStagingPrefix = ".$$";
-static_assert(kStagingPrefix.size() + dos::kUniqueEndingLength <=
-                  std::string_view("input.msg").size(),
+static_assert(kStagingPrefix.size() + dos::kUniqueEndingLength <= kMessageMark.size(),
               "a staging name is no longer than the message's");
 
 // Puts the finished temporary file in the place of the message file, then

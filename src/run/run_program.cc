@@ -36,7 +36,7 @@ void RunProgram() {
     out.WriteLine();
     dos::ExitRun(kAbortedStatus);
   }
-  if (!dos::ContainsText(message_path, "input.msg")) {
+  if (!dos::ContainsText(message_path, kMessageMark)) {
     out.WriteText("\0037Non-Message, \0032Not\0037 Colorized..");
     out.WriteLine();
     dos::ExitRun(kNotAMessageStatus);

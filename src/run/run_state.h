@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "colour/pipe_code.h"
 #include "dos/short_string.h"
@@ -14,7 +15,12 @@ namespace run {
 
 inline constexpr const char* kTempName = "Tempmsg.$$$";
 inline constexpr const char* kTaglinesName = "Taglines.Txt";
+// Argument 1 names a message only when it holds this text.
+inline constexpr std::string_view kMessageMark = "input.msg";
 
+// The run's state items are named in CamelCase, as its steps are
+// (RunProgram, PrepareRun): they are the names the run is told in, in the
+// code and in its documentation alike. Other structs' fields are snake_case.
 struct RunState {
   std::string MessagePath;   // argument 1
   std::string TempPath;      // kTempName, set by PrepareRun: always in the current directory

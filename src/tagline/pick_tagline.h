@@ -24,8 +24,9 @@ inline constexpr size_t kFirstBlockSize = 512;
 inline constexpr size_t kBlockSize = 64 * 1024;
 
 // The tagline picked when the jump lands on `start` (below the file's size),
-// for an open file. Beyond the first block it reads no further forward than
-// the tagline's 255th byte.
+// for an open file. Beyond the first block it starts no read past the
+// tagline's last byte (its 255th, or the line break or end of the file
+// that ends it sooner): the block that holds that byte is the last read.
 dos::ShortString PickTaglineAt(dos::ByteFile& file, int64_t start);
 
 // The start position for a random pick from a file of `size` bytes: the last

@@ -11,6 +11,7 @@
 
 #include "dos/system.h"
 #include "support/child_run.h"
+#include "support/memory_system.h"
 #include "support/reference_tagline.h"
 #include "support/scoped_system.h"
 #include "support/temp_dir.h"
@@ -18,6 +19,8 @@
 
 namespace tagline {
 namespace {
+
+using testing_support::Printable;
 
 class PickTest : public ::testing::Test {
  protected:
@@ -288,6 +291,135 @@ TEST_F(PickTest, ALongLineOrRunOfLineBreaksIsCrossedInBlocksAndNothingIsReadPast
     // Each byte is read once at most, but for the short way forward from
     // the line break the walk back found.
     EXPECT_LE(counting.bytes, c.max_furthest + kFirst);
+  }
+}
+
+// Records every read the pick makes of a file kept in memory: where it
+// starts and how many bytes it asks for.
+class RecordingReads : public testing_support::MemorySystem {
+ public:
+  struct Read {
+    int64_t offset;
+    int64_t length;
+  };
+  int ReadAt(int handle, int64_t offset, char* buffer, size_t length, size_t* got) override {
+    reads.push_back({offset, static_cast<int64_t>(length)});
+    return MemorySystem::ReadAt(handle, offset, buffer, length, got);
+  }
+  std::vector<Read> reads;
+};
+
+// The last byte the pick at `start` has to look at: the tagline's 255th
+// byte, or the line break or last byte of the file that ends it sooner.
+int64_t LastByteNeeded(const std::string& file, int64_t start) {
+  auto is_break = [&](int64_t i) { return file[i] == '\r' || file[i] == '\n'; };
+  int64_t size = static_cast<int64_t>(file.size());
+  int64_t p = start;
+  while (!is_break(p) && p > 0 && --p > 0) {
+  }
+  while (p < size && is_break(p)) ++p;
+  for (int64_t kept = 0; p < size; ++p, ++kept)
+    if (is_break(p) || kept == 254) return p;
+  return size - 1;
+}
+
+TEST_F(PickTest, EveryReadLiesInOneAlignedPieceAndNoneBeginsPastWhatThePickNeeds) {
+  const std::string breaks = [] {
+    std::string run;
+    for (int i = 0; i < 100000; ++i) run += "\r\n";
+    return run;
+  }();
+  const std::string s255(255, 's'), l600(600, 'L'), x3000(3000, 'x');
+  struct Case {
+    const char* what;
+    std::string content;
+    int64_t start;
+    std::string picked;
+  } cases[] = {
+      // The first block, [0, 512), ends at the tagline's 255th byte: the
+      // pick has all it needs and reads no further.
+      {"a block ends at the 255th kept byte", s255 + "\r\n" + l600 + "\r\n", 300,
+       std::string(255, 'L')},
+      {"a long run of line breaks, crossed forward", breaks + "tag\r\n", 1536, "tag"},
+      // The walk back reads block after block down to the file's first,
+      // which holds the line break in front of the line.
+      {"back to the file's first block", "ab\r\n" + x3000 + "\r\n", 2900, std::string(255, 'x')},
+      {"back to a first block of its own", "ab\r\n" + std::string(700, 'y') + "\r\nz\r\n", 600,
+       std::string(255, 'y')},
+      {"back to position 0, no line break on the way", x3000 + "\r\nz\r\n", 2000,
+       std::string(255, 'x')},
+      {"a long line from its end", x3000 + "\r\n", 2990, std::string(255, 'x')},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_EQ(reference::PickedTagline(c.content, static_cast<size_t>(c.start)), c.picked);
+    RecordingReads sys;
+    sys.files["Taglines.Txt"] = c.content;
+    std::string picked;
+    {
+      testing_support::ScopedSystem use(&sys);
+      dos::ByteFile file;
+      file.Bind("Taglines.Txt");
+      file.Open();
+      sys.reads.clear();
+      picked = PickTaglineAt(file, c.start).str();
+      file.Close();
+    }
+    EXPECT_EQ(picked, c.picked);
+    const int64_t size = static_cast<int64_t>(c.content.size());
+    const int64_t last = LastByteNeeded(c.content, c.start);
+    ASSERT_FALSE(sys.reads.empty());
+    for (const RecordingReads::Read& read : sys.reads) {
+      std::string where =
+          "read of " + std::to_string(read.length) + " at " + std::to_string(read.offset);
+      // Inside one piece of the file aligned to the smallest power of two
+      // that holds the read, of at most a block.
+      int64_t piece = 1;
+      while (piece < read.length) piece *= 2;
+      EXPECT_LE(piece, static_cast<int64_t>(kBlockSize)) << where;
+      EXPECT_EQ(read.offset / piece, (read.offset + read.length - 1) / piece) << where;
+      EXPECT_LE(read.offset + read.length, size) << where;
+      // Nothing is read that begins past the start's own block and the
+      // last byte the pick needs.
+      EXPECT_LE(read.offset, std::max(last, c.start))
+          << where << "; the pick needs no byte past " << last;
+    }
+  }
+}
+
+TEST_F(PickTest, LinesOfEveryKindOfByteAreFoundWhereverTheWordsOfTheScanFall) {
+  // The scans look at eight bytes at a time: a byte of a name must never be
+  // taken for a line break, nor a line break missed, wherever a word's edge
+  // falls. Two lines after a run of line breaks of every length up to two
+  // words; every start picks the first line up to its line break, the
+  // second line after it.
+  const std::string names[] = {
+      "jane caller and abcdefghijklmnopqrstuvwxyz",
+      "JANE CALLER AND ABCDEFGHIJKLMNOPQRSTUVWXYZ",
+      "0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~",
+      std::string("\x01\x02\x09\x0b\x0c\x0e\x0f\x1a\x1f\x7f\x0b\x0c\x0e\x0f", 14),
+      "\x8a\x8d\x80\xff\x8a\x8d\x80\xff\xca\xcd\x0e\xe1\x9a\x9d\x8a\x8d",
+  };
+  for (const std::string& first : names) {
+    for (const std::string& second : names) {
+      for (size_t breaks = 0; breaks <= 16; ++breaks) {
+        std::string content;
+        for (size_t i = 0; i < breaks; ++i) content += i % 2 ? '\n' : '\r';
+        content += first + "\r\n" + second + "\r\n";
+        const size_t second_from = breaks + first.size();  // its CR LF picks the second
+        testing_support::MemorySystem sys;
+        sys.files["Taglines.Txt"] = content;
+        testing_support::ScopedSystem use(&sys);
+        dos::ByteFile file;
+        file.Bind("Taglines.Txt");
+        file.Open();
+        for (size_t start = 0; start + 2 < content.size(); ++start)
+          ASSERT_EQ(Printable(PickTaglineAt(file, static_cast<int64_t>(start)).str()),
+                    Printable(start < second_from ? first : second))
+              << breaks << " line breaks, then " << Printable(first) << "; start " << start;
+        file.Close();
+      }
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 #include "view/cli.h"
 
+#include "view/arguments.h"
 #include "view/palette.h"
 
 namespace view {
@@ -23,48 +24,39 @@ bool ParseColumns(std::string_view text, int& columns) {
 }  // namespace
 
 ParsedArgs ParseArgs(const std::vector<std::string_view>& args) {
-  Options options;
-  bool have_file = false;
-  bool options_done = false;
+  static constexpr OptionSpec kSpecs[] = {
+      {"--html"},
+      {"--plain"},
+      {"--version"},
+      {"--help"},
+      {"-h"},
+      {"--columns", "a number"},
+      {"--palette", "a file name"},
+  };
   auto error = [](std::string message) { return ParsedArgs{std::nullopt, std::move(message)}; };
+  Arguments words = ReadArguments(args, kSpecs);
+  if (!words.error.empty()) return error(std::move(words.error));
+  if (words.files.size() > 1) return error("more than one message file given");
 
-  for (size_t i = 0; i < args.size(); ++i) {
-    std::string_view arg = args[i];
-    bool is_option = !options_done && arg.size() > 1 && arg[0] == '-';
-    if (!is_option) {
-      if (have_file) return error("more than one message file given");
-      options.message_path = std::string(arg);
-      have_file = true;
-    } else if (arg == "--") {
-      options_done = true;
-    } else if (arg == "--html") {
+  Options options;
+  if (!words.files.empty()) options.message_path = std::string(words.files[0]);
+  for (const GivenOption& given : words.options) {
+    std::string_view name = given.name;
+    if (name == "--html") {
       options.html = true;
-    } else if (arg == "--plain") {
+    } else if (name == "--plain") {
       options.plain = true;
-    } else if (arg == "--version") {
+    } else if (name == "--version") {
       options.version = true;
-    } else if (arg == "--columns" || arg.starts_with("--columns=")) {
-      std::string_view value;
-      if (arg == "--columns") {
-        if (i + 1 >= args.size()) return error("--columns needs a number");
-        value = args[++i];
-      } else {
-        value = arg.substr(10);
-      }
-      if (!ParseColumns(value, options.columns))
-        return error("--columns needs a number from 0 to " + std::to_string(kMostColumns) +
-                     ", not \"" + std::string(value) + "\"");
-    } else if (arg == "--help" || arg == "-h") {
+    } else if (name == "--help" || name == "-h") {
       options.help = true;
-    } else if (arg == "--palette") {
-      if (i + 1 >= args.size()) return error("--palette needs a file name");
-      options.palette_path = std::string(args[++i]);
-    } else if (arg.starts_with("--palette=")) {
-      std::string_view path = arg.substr(10);
-      if (path.empty()) return error("--palette needs a file name");
-      options.palette_path = std::string(path);
-    } else {
-      return error("unknown option: " + std::string(arg));
+    } else if (name == "--columns") {
+      if (!ParseColumns(given.value, options.columns))
+        return error("--columns needs a number from 0 to " + std::to_string(kMostColumns) +
+                     ", not \"" + std::string(given.value) + "\"");
+    } else if (name == "--palette") {
+      if (given.value.empty()) return error("--palette needs a file name");
+      options.palette_path = std::string(given.value);
     }
   }
   if (options.html && options.plain) return error("--html and --plain exclude each other");
@@ -80,9 +72,12 @@ std::string HelpText() {
   std::string text = UsageLine();
   text +=
       "\n\n"
-      "Shows a message file as a caller's ANSI terminal would: host colour codes\n"
-      "(byte 3 and a digit) become the palette's SGR escapes, other escapes pass\n"
-      "through, CR LF ends a line, and bytes 128-255 are shown as CP437 characters.\n"
+      "Shows a message file as a caller's PC screen shows it: host colour codes\n"
+      "(byte 3 and a digit) become the palette's colours, ANSI escapes colour the\n"
+      "text and move the cursor, a line of exactly 80 characters wraps at once, CR\n"
+      "returns to the first column, and bytes 128-255 and the control bytes are\n"
+      "shown as their CP437 characters. No escape of the message reaches this\n"
+      "terminal: the ones the screen does not act on are shown as text.\n"
       "With no MESSAGEFILE, or with -, the message is read from standard input.\n"
       "\n"
       "  --palette FILE  override palette entries from FILE: lines \"D PARAMS\",\n"
@@ -90,7 +85,7 @@ std::string HelpText() {
       "                  blank lines and lines starting with # are ignored\n"
       "  --html          write an HTML page of the message instead\n"
       "  --plain         write the text alone, with no colour (for mail or a log)\n"
-      "  --columns N     wrap lines as a terminal N columns wide does (default 80;\n"
+      "  --columns N     the caller's screen is N columns wide (default 80;\n"
       "                  0 does not wrap)\n"
       "  --help          show this text\n"
       "  --version       show the version\n"

@@ -25,7 +25,61 @@ constexpr std::array<char16_t, 128> kUpperHalf = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
 };
 
+// The pictures of bytes 0..31, eight to a row.
+constexpr std::array<char16_t, 32> kControlPictures = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 00
+    0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 08
+    0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8,  // 10
+    0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,  // 18
+};
+constexpr char16_t kDeletePicture = 0x2302;
+
+constexpr char32_t GlyphOf(unsigned char byte) {
+  if (byte < 0x20) return kControlPictures[byte];
+  if (byte == 0x7F) return kDeletePicture;
+  if (byte < 0x80) return byte;
+  return kUpperHalf[byte - 0x80];
+}
+
+// The UTF-8 of every glyph (all below U+10000), with its length.
+struct Utf8Glyph {
+  std::array<char, 3> bytes{};
+  unsigned char length = 0;
+};
+
+constexpr std::array<Utf8Glyph, 256> MakeGlyphTable() {
+  std::array<Utf8Glyph, 256> table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    char32_t cp = GlyphOf(static_cast<unsigned char>(byte));
+    Utf8Glyph& glyph = table[byte];
+    if (cp < 0x80) {
+      glyph.bytes = {static_cast<char>(cp), 0, 0};
+      glyph.length = 1;
+    } else if (cp < 0x800) {
+      glyph.bytes = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F)), 0};
+      glyph.length = 2;
+    } else {
+      glyph.bytes = {static_cast<char>(0xE0 | (cp >> 12)),
+                     static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                     static_cast<char>(0x80 | (cp & 0x3F))};
+      glyph.length = 3;
+    }
+  }
+  return table;
+}
+
+constexpr std::array<Utf8Glyph, 256> kGlyphs = MakeGlyphTable();
+
 }  // namespace
+
+char32_t Cp437Glyph(unsigned char byte) {
+  return GlyphOf(byte);
+}
+
+std::string_view Cp437GlyphUtf8(unsigned char byte) {
+  const Utf8Glyph& glyph = kGlyphs[byte];
+  return std::string_view(glyph.bytes.data(), glyph.length);
+}
 
 char32_t Cp437ToUnicode(unsigned char byte) {
   if (byte < 0x80) return byte;

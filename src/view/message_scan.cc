@@ -60,11 +60,19 @@ bool MessageScanner::Next(Token& token) {
     token.kind = TokenKind::kEscape;
     bool complete_csi = false;
     length = EscapeLength(rest_, complete_csi);
-    if (complete_csi && rest_[length - 1] == 'm') {
-      std::string_view params = rest_.substr(2, length - 3);
-      if (IsSgrParamList(params)) {
+    if (complete_csi) {
+      std::string_view body = rest_.substr(2, length - 3);
+      size_t params_end = 0;
+      while (params_end < body.size() && body[params_end] >= 0x30 && body[params_end] <= 0x3F)
+        ++params_end;
+      token.is_csi = true;
+      token.csi_params = body.substr(0, params_end);
+      token.csi_intermediates = body.substr(params_end);
+      token.csi_final = rest_[length - 1];
+      if (token.csi_final == 'm' && token.csi_intermediates.empty() &&
+          IsSgrParamList(token.csi_params)) {
         token.is_sgr = true;
-        token.sgr_params = params;
+        token.sgr_params = token.csi_params;
       }
     }
   } else {

@@ -26,6 +26,13 @@ enum class TokenKind {
 struct Token {
   TokenKind kind = TokenKind::kText;
   std::string_view raw;  // the bytes of the token, as in the message
+  // kEscape: true for a complete control sequence, ESC '[' PARAMS
+  // INTERMEDIATES FINAL; the three parts are then set (PARAMS are the bytes
+  // 0x30-0x3F, private markers such as '?' included).
+  bool is_csi = false;
+  std::string_view csi_params;
+  std::string_view csi_intermediates;
+  char csi_final = 0;
   // kEscape: true for a complete ESC '[' PARAMS 'm' whose PARAMS are digits
   // and ';' only; `sgr_params` is then PARAMS.
   bool is_sgr = false;

@@ -1,9 +1,8 @@
 #include "view/render_html.h"
 
 #include "view/cp437.h"
-#include "view/message_scan.h"
+#include "view/screen.h"
 #include "view/sgr_model.h"
-#include "view/wrap.h"
 
 namespace view {
 namespace {
@@ -32,6 +31,9 @@ class SpanWriter {
     open_ = false;
   }
 
+  // `html` goes into the open span, if any.
+  void WriteInPlace(std::string_view html) { out_ += html; }
+
  private:
   void Open() {
     out_ += "<span";
@@ -47,6 +49,36 @@ class SpanWriter {
   std::string& out_;
   CellStyle style_;
   bool open_ = false;
+};
+
+// Each row as spans of its colours, ended by LF.
+class HtmlRows : public RowSink {
+ public:
+  explicit HtmlRows(std::string& out) : spans_(out) {}
+
+  void Row(std::span<const Cell> cells) override {
+    text_.clear();
+    for (const Cell& cell : cells) {
+      CellStyle style = cell.written ? cell.style : CellStyle();
+      if (style != style_) {
+        spans_.Write(text_);
+        text_.clear();
+        spans_.SetStyle(style);
+        style_ = style;
+      }
+      AppendHtmlEscaped(text_, Cp437GlyphUtf8(cell.written ? cell.byte : ' '));
+    }
+    spans_.SetStyle(style_);
+    spans_.Write(text_);
+    spans_.WriteInPlace("\n");
+  }
+
+  void Finish() { spans_.Close(); }
+
+ private:
+  SpanWriter spans_;
+  CellStyle style_;
+  std::string text_;
 };
 
 }  // namespace
@@ -74,43 +106,9 @@ void AppendHtmlEscaped(std::string& out, std::string_view text) {
 
 std::string RenderHtmlBody(std::string_view message, const Palette& palette, int columns) {
   std::string out;
-  Wrap wrap(columns);
-  SpanWriter spans(out);
-  SgrModel model;
-  MessageScanner scanner(message);
-  Token token;
-  std::string text;
-  while (scanner.Next(token)) {
-    switch (token.kind) {
-      case TokenKind::kText:
-        text.clear();
-        for (char c : token.raw) {
-          unsigned char byte = static_cast<unsigned char>(c);
-          // What the page leaves out moves no cursor there.
-          bool shown = byte >= 0x80 || (byte >= 0x20 && byte != 0x7F) || c == '\n' || c == '\t';
-          if (shown && wrap.BreakBefore(byte)) text += '\n';
-          if (byte >= 0x80) {
-            AppendCp437AsUtf8(text, byte);
-          } else if (byte >= 0x20 && byte != 0x7F) {
-            AppendHtmlEscaped(text, std::string_view(&c, 1));
-          } else if (c == '\n' || c == '\t') {
-            text += c;
-          }
-        }
-        spans.SetStyle(model.style());
-        spans.Write(text);
-        break;
-      case TokenKind::kEscape:
-        if (token.is_sgr) model.Apply(token.sgr_params);
-        break;
-      case TokenKind::kHostColour:
-        model.Apply(palette.Params(token.digit));
-        break;
-      case TokenKind::kDroppedCode:
-        break;
-    }
-  }
-  spans.Close();
+  HtmlRows rows(out);
+  DrawMessage(message, palette, columns, rows);
+  rows.Finish();
   return out;
 }
 

@@ -12,11 +12,9 @@ namespace view {
 // Appends `text` with & < > " replaced by their character references.
 void AppendHtmlEscaped(std::string& out, std::string_view text);
 
-// Just the spans, for embedding in a <pre>. SGR sequences and host colour
-// codes drive an SgrModel; other escape sequences are skipped. Line ends are
-// LF; bytes >= 128 are UTF-8 of their CP437 character; control bytes other
-// than tab and LF are left out. With `columns` above 0, lines wrap at that
-// column as a terminal of that width wraps them (wrap.h).
+// Just the spans, for embedding in a <pre>: the screen `message` leaves
+// (screen.h), row by row, each ended by LF, in one span per run of cells of
+// the same colours; glyphs as UTF-8, blanks as spaces.
 std::string RenderHtmlBody(std::string_view message, const Palette& palette, int columns = 0);
 
 // A whole HTML5 page (UTF-8, inline CSS only) holding RenderHtmlBody in a

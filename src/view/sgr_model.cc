@@ -1,7 +1,7 @@
 #include "view/sgr_model.h"
 
 #include <array>
-#include <vector>
+#include <utility>
 
 namespace view {
 namespace {
@@ -57,33 +57,39 @@ void SgrModel::Reset() {
 
 bool SgrModel::Apply(std::string_view params) {
   if (!IsSgrParamList(params)) return false;
-  std::vector<unsigned> codes;
+  // Extended colours (38;5;N and 38;2;R;G;B) have no place on a 16-colour
+  // screen; their arguments are passed over so they are not read as codes.
+  bool extended = false;  // the code before was 38 or 48
+  int skip = 0;           // arguments still to pass over
+  auto take = [&](unsigned code) {
+    if (skip > 0) {
+      --skip;
+      return;
+    }
+    if (extended) {
+      extended = false;
+      if (code == 5 || code == 2) {
+        skip = code == 5 ? 1 : 3;
+        return;
+      }
+    }
+    if (code == 38 || code == 48) {
+      extended = true;
+      return;
+    }
+    ApplyOne(code);
+  };
   unsigned value = 0;
   for (char c : params) {
     if (c == ';') {
-      codes.push_back(value);
+      take(value);
       value = 0;
     } else {
       value = value * 10 + static_cast<unsigned>(c - '0');
       if (value > kClamp) value = kClamp;
     }
   }
-  codes.push_back(value);
-
-  for (size_t i = 0; i < codes.size(); ++i) {
-    unsigned code = codes[i];
-    if (code == 38 || code == 48) {
-      // Extended colours (38;5;N and 38;2;R;G;B) have no place on a 16-colour
-      // screen; skip their arguments so they are not read as codes.
-      if (i + 1 < codes.size() && codes[i + 1] == 5) {
-        i += 2;
-      } else if (i + 1 < codes.size() && codes[i + 1] == 2) {
-        i += 4;
-      }
-      continue;
-    }
-    ApplyOne(code);
-  }
+  take(value);
   return true;
 }
 
@@ -94,6 +100,14 @@ void SgrModel::ApplyOne(unsigned code) {
     bold_ = true;
   } else if (code == 5) {
     blink_ = true;
+  } else if (code == 7) {
+    reverse_ = true;
+  } else if (code == 8) {
+    conceal_ = true;
+  } else if (code == 27) {
+    reverse_ = false;
+  } else if (code == 28) {
+    conceal_ = false;
   } else if (code == 22) {
     bold_ = false;
   } else if (code == 25) {
@@ -111,13 +125,15 @@ void SgrModel::ApplyOne(unsigned code) {
   } else if (code >= 100 && code <= 107) {
     background_ = static_cast<int>(code - 100 + 8);
   }
-  // Anything else (underline, reverse, fonts, ...) does not change colours.
+  // Anything else (underline, italics, fonts, ...) does not change colours.
 }
 
 CellStyle SgrModel::style() const {
   CellStyle s;
   s.foreground = (bold_ && foreground_ < 8) ? foreground_ + 8 : foreground_;
   s.background = background_;
+  if (reverse_) std::swap(s.foreground, s.background);
+  if (conceal_) s.foreground = s.background;
   s.bold = bold_;
   s.blink = blink_;
   return s;

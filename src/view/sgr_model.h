@@ -43,7 +43,8 @@ Rgb VgaRgb(int colour);
 std::string CssHex(Rgb rgb);
 
 // What a cell drawn now would look like. `foreground` already includes the
-// brightening that bold gives colours 0..7.
+// brightening that bold gives colours 0..7, and both colours the swap of
+// reverse video (7) and the hiding of concealed text (8).
 struct CellStyle {
   int foreground = kGrey;
   int background = kBlack;
@@ -73,6 +74,8 @@ class SgrModel {
   int background_ = kBlack;
   bool bold_ = false;
   bool blink_ = false;
+  bool reverse_ = false;
+  bool conceal_ = false;
 };
 
 // True when `params` is a well-formed SGR parameter list: digits and ';'.

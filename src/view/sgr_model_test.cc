@@ -56,7 +56,12 @@ TEST(SgrModelTest, SequencesGiveColours) {
       {{"100"}, kGrey, kDarkGrey, false, false},
       {{"104"}, kGrey, kBrightBlue, false, false},
       {{"107"}, kGrey, kWhite, false, false},
-      {{"4;7;31"}, kRed, kBlack, false, false},         // attributes without colour are ignored
+      {{"4;3;31"}, kRed, kBlack, false, false},         // attributes without colour are ignored
+      {{"4;7;31"}, kBlack, kRed, false, false},         // reverse video swaps the colours
+      {{"1;7;31;44"}, kBlue, kBrightRed, true, false},  // the bright foreground goes behind
+      {{"7;31", "27"}, kRed, kBlack, false, false},
+      {{"8;31;44"}, kBlue, kBlue, false, false},  // concealed text is the background's colour
+      {{"8;31", "28"}, kRed, kBlack, false, false},
       {{"38;5;196;32"}, kGreen, kBlack, false, false},  // 196 is not read as a code
       {{"48;2;1;2;3;45"}, kGrey, kMagenta, false, false},
       {{"99999999999999;34"}, kBlue, kBlack, false, false},

@@ -8,11 +8,12 @@
 #include <string_view>
 #include <vector>
 
+#include "dos/binary_streams.h"
 #include "view/cli.h"
 #include "view/palette.h"
+#include "view/read_file.h"
 #include "view/render_ansi.h"
 #include "view/render_html.h"
-#include "view/standard_streams.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ bool ReadAll(std::istream& in, std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  view::SetStandardStreams();
+  dos::SetBinaryStandardStreams();
   std::vector<std::string_view> args(argv + 1, argv + argc);
   view::ParsedArgs parsed = view::ParseArgs(args);
   if (!parsed.options) {

@@ -22,12 +22,17 @@ class ViewMainTest : public ::testing::Test {
  protected:
   void SetUp() override {
     bin_ = HuemarkViewBinary();
-    ASSERT_FALSE(bin_.empty()) << "HUEMARK_VIEW_BIN is not set; run through ctest";
+    ASSERT_FALSE(bin_.empty()) << "huemark-view is not built";
   }
 
   Outcome Run(std::vector<std::string> args, std::string_view input = {}) {
     args.insert(args.begin(), bin_);
-    return RunTool(args, input, std::chrono::seconds(10));
+    Outcome r = RunTool(args, input, std::chrono::seconds(10));
+#ifdef _WIN32
+    // Standard error is a text stream on Windows: its lines end in CR LF.
+    for (size_t at; (at = r.err.find("\r\n")) != std::string::npos;) r.err.erase(at, 1);
+#endif
+    return r;
   }
 
   std::string bin_;
@@ -54,8 +59,8 @@ TEST_F(ViewMainTest, AppliesPaletteFile) {
         std::vector<std::string>{file, "--palette=" + palette}}) {
     Outcome r = Run(args);
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_NE(r.out.find("\x1b[1;32mA tagline"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\x1b[0;44;33m<"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\x1b[0;1;32mA tagline"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\x1b[0;33;44m<"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\x1b[0;37mHi"), std::string::npos) << r.out;  // default kept
   }
 }
@@ -73,11 +78,11 @@ TEST_F(ViewMainTest, WritesHtmlPage) {
   EXPECT_EQ(r.out.find('\x03'), std::string::npos);
 }
 
-TEST_F(ViewMainTest, PassesBinaryBytesThrough) {
-  std::string message("\xDB\0\x1b[1m\x07\xFF", 8);
+TEST_F(ViewMainTest, ShowsBinaryBytesAsTheScreenDoes) {
+  std::string message("\xDB\0\x1b[1m\x07\xFF\x1a", 9);
   Outcome r = Run({"-"}, message);
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "\xE2\x96\x88\x1b[1m\x07\xC2\xA0\x1b[0m\n");
+  EXPECT_EQ(r.out, "\x1b[0;37m\xE2\x96\x88\x1b[0;1;37m\xC2\xA0\xE2\x86\x92\n\x1b[0m");
 }
 
 TEST_F(ViewMainTest, Version) {
@@ -87,8 +92,9 @@ TEST_F(ViewMainTest, Version) {
 }
 
 // A line of 100 characters wraps after 80 of them by default, as a caller's
-// terminal wraps it, at the given width with --columns, and not at all with
-// --columns 0; --plain gives the same lines without colour.
+// screen wraps it, at the given width with --columns, and not at all with
+// --columns 0; --plain gives the same rows without colour. The 80th column
+// is written with the terminal's wrap off.
 TEST_F(ViewMainTest, WrapsAtTheColumnsOfACallersScreen) {
   std::string line(100, 'a');
   line.replace(80, 1, "b");
@@ -99,7 +105,8 @@ TEST_F(ViewMainTest, WrapsAtTheColumnsOfACallersScreen) {
   std::string wrapped80 = line.substr(0, 80) + "\n" + line.substr(80);
   Outcome r = Run({file});
   EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(r.out, "\x1b[0;37m" + wrapped80 + "\nnext\n\x1b[0m");
+  EXPECT_EQ(r.out, "\x1b[0;37m" + line.substr(0, 79) + "\x1b[?7l" + line.substr(79, 1) +
+                       "\x1b[?7h\n" + line.substr(80) + "\nnext\n\x1b[0m");
   r = Run({"--columns", "0", file});
   EXPECT_EQ(r.out, "\x1b[0;37m" + line + "\nnext\n\x1b[0m");
   r = Run({"--columns=40", "--plain", file});

@@ -6,7 +6,7 @@
 #include <sys/un.h>
 #endif
 
-#include "board.h"
+#include "support/board.h"
 
 namespace e2e {
 namespace {

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-#include "board.h"
+#include "support/board.h"
 
 namespace e2e {
 namespace {

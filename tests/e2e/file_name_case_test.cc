@@ -3,7 +3,7 @@
 // it asks for; only the message's own name must hold "input.msg" as it is.
 #include <cstdio>
 
-#include "board.h"
+#include "support/board.h"
 
 namespace e2e {
 namespace {

@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "board.h"
+#include "support/board.h"
 
 namespace e2e {
 namespace {
@@ -190,6 +190,14 @@ TEST_F(HostileFilesTest, AMessagePathThatLeadsToTheTemporaryOrTheLockFileIsLeftA
       {"a link to the lock file",
        [&] {
          Write(kLock, kMessage, 0600);
+         Link(kLock, "lock.input.msg");
+       },
+       "lock.input.msg", false},
+      // Opening the lock makes it private: a lock others may read is left
+      // so, the run ending before it opens the lock.
+      {"a link to a lock file others may read",
+       [&] {
+         Write(kLock, kMessage, 0644);
          Link(kLock, "lock.input.msg");
        },
        "lock.input.msg", false},

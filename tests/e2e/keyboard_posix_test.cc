@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "board.h"
+#include "support/board.h"
 
 namespace e2e {
 namespace {
@@ -34,10 +34,11 @@ TEST_F(BoardTest, EnterAtARealTerminalEndsTheTaglinesNotice) {
   if (std::system("command -v tmux >/dev/null 2>&1") != 0) GTEST_SKIP() << "tmux is not installed";
   Write("input.msg", "m");
   unlink(Path("Taglines.Txt").c_str());
-  std::string socket = "huemark-test-" + std::to_string(getpid());
-  std::string tmux = "tmux -L " + socket + " ";
+  // The server's socket in the board's scratch directory, which goes with
+  // the test, away from any other tmux.
+  std::string tmux = "tmux -S '" + Path("tmux.sock") + "' ";
   Write("run.sh",
-        std::string(HUEMARK_BINARY) + " input.msg settings.txt\necho $? > status.txt\nsleep 30\n");
+        HuemarkBinary() + " input.msg settings.txt\necho $? > status.txt\nsleep 30\n");
   ASSERT_EQ(
       std::system(
           (tmux + "new-session -d -x 100 -y 20 -c '" + dir_.path() + "' 'sh run.sh'").c_str()),

@@ -5,6 +5,7 @@
 // tests run as root it is started through setpriv as another user; cases
 // that need two accounts are skipped otherwise.
 #include <fcntl.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -13,7 +14,7 @@
 
 #include <filesystem>
 
-#include "board.h"
+#include "support/board.h"
 
 namespace e2e {
 namespace {
@@ -102,7 +103,7 @@ class OtherAccountsTest : public ::testing::Test {
     in.args.insert(in.args.end(), argv.begin(), argv.end());
     return testing_support::RunBinary(kSetpriv, in);
   }
-  Outcome Huemark() { return RunAs(board_user_, {HUEMARK_BINARY, "input.msg", "settings.txt"}); }
+  Outcome Huemark() { return RunAs(board_user_, {HuemarkBinary(), "input.msg", "settings.txt"}); }
 
   const std::string kReplaced =
       "\0030Hi \x1b[0;1;33myou\r\0030\n\0030" + Framed("5", "Only tagline");
@@ -159,6 +160,53 @@ TEST_F(OtherAccountsTest, ALockFileItsOwnerMayNotReadEndsTheRunWith5UntilItIsMad
   r = Huemark();
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
   EXPECT_EQ(Listing(board_)["input.msg"], FileOf(board_user_, "0644", kReplaced));
+}
+
+// A lock another account made (a sysop's test run as root, say) stops
+// every run of the board's user with code 5, the message untouched; the
+// run names the owner in a line before the failure line, and once the lock
+// is removed the next run makes the board user's own.
+TEST_F(OtherAccountsTest, AnotherAccountsLockIsNamedAndStopsTheBoardUntilItIsRemoved) {
+  if (!AsRoot()) GTEST_SKIP() << "needs root, to run the program as one account beside another";
+  struct Case {
+    const char* what;
+    uid_t owner;
+    std::string named;
+  } cases[] = {
+      {"a run as root", 0, "root"},
+      {"an account with no name", kOtherUser, "number " + std::to_string(kOtherUser)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.owner == kOtherUser && getpwuid(kOtherUser) != nullptr)
+      GTEST_SKIP() << "the account " << kOtherUser << " has a name on this machine";
+    SetBoardDir(0755, kBoardUser);
+    PutBoard();
+    if (c.owner == 0) {
+      // The sysop's run as root on a copy of the message makes the lock.
+      Put("copy-input.msg", "test\r\n");
+      Outcome root = RunAs(0, {HuemarkBinary(), "copy-input.msg", "settings.txt"});
+      ASSERT_TRUE(root.exited && root.status == 0) << Describe(root);
+      ASSERT_EQ(unlink((board_ + "/copy-input.msg").c_str()), 0);
+    } else {
+      Put("Huemark.lck", "", 0600, c.owner);
+    }
+    auto before = Listing(board_);
+    ASSERT_EQ(before["Huemark.lck"], FileOf(c.owner, "0600", ""));
+    Outcome r = Huemark();
+    EXPECT_TRUE(r.exited && r.status == 5) << Describe(r);
+    EXPECT_EQ(r.out, kBanner + "Huemark.lck belongs to the account " + c.named +
+                         ", not this one: it must be removed, and the board's account then makes "
+                         "its own.\r\n" +
+                         FailureOutput(5));
+    EXPECT_EQ(Listing(board_), before);
+    ASSERT_EQ(unlink((board_ + "/Huemark.lck").c_str()), 0);
+    r = Huemark();
+    EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+    EXPECT_EQ(r.out, kBanner + Thanks(""));
+    EXPECT_EQ(Listing(board_)["Huemark.lck"], FileOf(board_user_, "0600", ""));
+    EXPECT_EQ(Listing(board_)["input.msg"], FileOf(board_user_, "0644", kReplaced));
+  }
 }
 
 TEST_F(OtherAccountsTest, AWorkingDirectoryThatMayBeWrittenAndSearchedButNotReadWorks) {

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "board.h"
+#include "support/board.h"
 #include "support/reference_colouriser.h"
 
 namespace e2e {

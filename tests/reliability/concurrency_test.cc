@@ -17,6 +17,7 @@
 
 #include "dos/system.h"
 #include "run_results.h"
+#include "support/built_program.h"
 #include "support/child_run.h"
 
 namespace reliability {
@@ -40,7 +41,7 @@ class ConcurrencyTest : public ::testing::Test {
     Invocation in;
     in.cwd = dir_.path();
     in.args = {message_name, "settings.txt"};
-    return testing_support::RunBinary(HUEMARK_BINARY, in);
+    return testing_support::RunBinary(testing_support::BuiltProgram("huemark"), in);
   }
 
   // Takes the directory's lock as another node's run does; -1 when it
@@ -118,7 +119,7 @@ TEST_F(ConcurrencyTest, ANodeWaitingForTheLockStillEndsAtABreakWithNothingTouche
     in.signal_after = std::chrono::milliseconds(200);
     in.signal = signal;
     // The lock is held throughout, so the run cannot get past it.
-    Outcome r = testing_support::RunBinary(HUEMARK_BINARY, in);
+    Outcome r = testing_support::RunBinary(testing_support::BuiltProgram("huemark"), in);
     if (r.exited) {
       EXPECT_EQ(r.status, 255) << strsignal(signal) << ": " << Describe(r);
       EXPECT_EQ(r.out, kBanner) << strsignal(signal);
@@ -139,7 +140,7 @@ class Node {
   Node(const std::string& cwd, std::vector<std::string> args) {
     int in[2], out[2];
     if (pipe2(in, O_CLOEXEC) != 0 || pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
-    args.insert(args.begin(), HUEMARK_BINARY);
+    args.insert(args.begin(), testing_support::BuiltProgram("huemark"));
     std::vector<char*> argv;
     for (std::string& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -216,7 +217,7 @@ TEST_F(ConcurrencyTest, ARunStoppedForMissingTaglinesLetsTheNextNodeOnWhileItWai
   in.cwd = dir_.path();
   in.args = {"input.msg", "node2.settings"};
   in.timeout = std::chrono::seconds(30);
-  Outcome r = testing_support::RunBinary(HUEMARK_BINARY, in);
+  Outcome r = testing_support::RunBinary(testing_support::BuiltProgram("huemark"), in);
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
   EXPECT_EQ(ReadFile(dir_ / "input.msg"), Expected("second"));
   node1.Type("\r\n");
@@ -239,7 +240,7 @@ TEST_F(ConcurrencyTest, ANodeWaitingForItsSettingsAtTheKeyboardHoldsNoOtherNodeU
   in.cwd = dir_.path();
   in.args = {"input.msg", "settings.txt"};
   in.timeout = std::chrono::seconds(30);
-  Outcome r = testing_support::RunBinary(HUEMARK_BINARY, in);
+  Outcome r = testing_support::RunBinary(testing_support::BuiltProgram("huemark"), in);
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
   EXPECT_EQ(r.out, kBanner + Thanks("Node Caller"));
   EXPECT_EQ(ReadFile(dir_ / "input.msg"), Expected("second"));

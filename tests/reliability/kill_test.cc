@@ -14,6 +14,7 @@
 
 #include "fault_system.h"
 #include "run_results.h"
+#include "support/built_program.h"
 #include "support/child_run.h"
 
 namespace reliability {
@@ -102,7 +103,8 @@ class KillTest : public ::testing::TestWithParam<Place> {
       GTEST_SKIP() << "needs /tmp and /dev/shm on different filesystems";
     BigBoard board(GetParam());
     auto start = std::chrono::steady_clock::now();
-    Outcome r = testing_support::RunBinary(HUEMARK_BINARY, board.invocation);
+    Outcome r =
+        testing_support::RunBinary(testing_support::BuiltProgram("huemark"), board.invocation);
     clean_time_ = std::chrono::duration_cast<std::chrono::microseconds>(
         std::chrono::steady_clock::now() - start);
     ASSERT_TRUE(r.exited && r.status == 0) << Describe(r);
@@ -122,7 +124,7 @@ TEST_P(KillTest, SigkillAnywhereLeavesTheOriginalOrTheWholeText) {
     Invocation in = board.invocation;
     in.signal_after = clean_time_ * i / (kPoints - 1);
     in.signal = SIGKILL;
-    Outcome r = testing_support::RunBinary(HUEMARK_BINARY, in);
+    Outcome r = testing_support::RunBinary(testing_support::BuiltProgram("huemark"), in);
     std::string at = "SIGKILL after " + std::to_string(in.signal_after->count()) + " us";
     Holds holds = MessageHolds(board.message());
     if (r.exited) {
@@ -154,7 +156,7 @@ TEST_P(KillTest, BreakAndHangUpEndWithStatus255AndNoFailureLine) {
     Invocation in = board.invocation;
     in.signal_after = clean_time_ / 2;
     in.signal = signal;
-    Outcome r = testing_support::RunBinary(HUEMARK_BINARY, in);
+    Outcome r = testing_support::RunBinary(testing_support::BuiltProgram("huemark"), in);
     std::string at = std::string(strsignal(signal)) + " half-way: ";
     Holds holds = MessageHolds(board.message());
     EXPECT_NE(holds, Holds::kOther)
@@ -235,7 +237,8 @@ TEST(StagingCopies, CopiesLeftByKilledRunsAreRemovedByTheNextRunThere) {
     ASSERT_EQ(chown((dir + "/.$$OTHER1").c_str(), 65534, 65534), 0);
     kept.insert(".$$OTHER1");
   }
-  Outcome r = testing_support::RunBinary(HUEMARK_BINARY, board.invocation);
+  Outcome r =
+      testing_support::RunBinary(testing_support::BuiltProgram("huemark"), board.invocation);
   close(held);
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
   EXPECT_TRUE(MessageHolds(board.message()) == Holds::kComplete);

@@ -27,6 +27,7 @@
 #include "run_results.h"
 #include "stopped_run.h"
 #include "support/access_list.h"
+#include "support/built_program.h"
 
 namespace reliability {
 namespace {
@@ -361,7 +362,7 @@ TEST_P(LastMomentTest, TheTextIsNeverMoreOpenThanTheMessageInTheWorkingDirectory
     Invocation in;
     in.cwd = dir_.path();
     in.args = {later_arg, "settings.txt"};
-    Outcome r = testing_support::RunBinary(HUEMARK_BINARY, in);
+    Outcome r = testing_support::RunBinary(testing_support::BuiltProgram("huemark"), in);
     EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
     EXPECT_FALSE(testing_support::Exists(dir_ / kTempName));
     for (const std::string& name : FileNamesIn(message_dir_))
@@ -477,7 +478,7 @@ TEST(NoAccessLists, AWorkingDirectoryWithoutThemStillReplacesAMessageThatHasOne)
   Invocation in;
   in.cwd = work;
   in.args = {message, "settings.txt"};
-  Outcome r = testing_support::RunBinary(HUEMARK_BINARY, in);
+  Outcome r = testing_support::RunBinary(testing_support::BuiltProgram("huemark"), in);
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
   EXPECT_EQ(ReadFile(message), ColourisedWithTagline(text, "\0032", "\0036", kTagline));
   EXPECT_EQ(testing_support::AccessListText(message), list);
@@ -491,7 +492,7 @@ TEST(NoAccessLists, AWorkingDirectoryWithoutThemStillReplacesAMessageThatHasOne)
   ASSERT_TRUE(testing_support::SetAccessList({"-m", "u:65532:r"}, real));
   ASSERT_EQ(symlink(real.c_str(), (work + "/input.msg").c_str()), 0);
   in.args = {"input.msg", "settings.txt"};
-  r = testing_support::RunBinary(HUEMARK_BINARY, in);
+  r = testing_support::RunBinary(testing_support::BuiltProgram("huemark"), in);
   EXPECT_TRUE(r.exited && r.status == 5) << Describe(r);
   EXPECT_EQ(r.out, kBanner + FailureOutput(5));
   EXPECT_EQ(ReadFile(real), text);

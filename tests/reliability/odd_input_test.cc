@@ -13,6 +13,7 @@
 
 #include "dos/system.h"
 #include "run_results.h"
+#include "support/built_program.h"
 #include "support/child_run.h"
 #include "support/reference_tagline.h"
 
@@ -41,7 +42,7 @@ class OddInputTest : public ::testing::Test {
     Invocation in;
     in.cwd = dir_.path();
     in.args = std::move(args);
-    return testing_support::RunBinary(HUEMARK_BINARY, in);
+    return testing_support::RunBinary(testing_support::BuiltProgram("huemark"), in);
   }
 
   TempDir dir_;
@@ -295,7 +296,7 @@ TEST(FullDisk, AMessageOfGigabytesOnAFullDiskEndsWithCode101AndStaysUntouched) {
   Invocation in;
   in.cwd = disk.path();
   in.args = {message, "settings.txt"};
-  Outcome r = testing_support::RunBinary(HUEMARK_BINARY, in);
+  Outcome r = testing_support::RunBinary(testing_support::BuiltProgram("huemark"), in);
   EXPECT_TRUE(r.exited && r.status == 101) << Describe(r);
   EXPECT_EQ(r.out, kBanner + FailureOutput(101));
   EXPECT_TRUE(Take(message) == before) << "the message was changed";
@@ -318,7 +319,7 @@ TEST(FullDisk, NoRoomForTheCopyBesideAMessageOnAnotherFilesystemLeavesItAlone) {
   Invocation in;
   in.cwd = work.path();
   in.args = {disk / "input.msg", "settings.txt"};
-  Outcome r = testing_support::RunBinary(HUEMARK_BINARY, in);
+  Outcome r = testing_support::RunBinary(testing_support::BuiltProgram("huemark"), in);
   EXPECT_TRUE(r.exited && r.status == 101) << Describe(r);
   EXPECT_EQ(r.out, kBanner + FailureOutput(101));
   EXPECT_TRUE(ReadFile(disk / "input.msg") == original) << "the message was changed";

@@ -15,6 +15,7 @@
 #include "fault_system.h"
 #include "run_results.h"
 #include "support/access_list.h"
+#include "support/built_program.h"
 #include "support/child_run.h"
 
 namespace reliability {
@@ -57,7 +58,7 @@ std::pair<Access, Access> AccessAroundRun(const TempDir& work, const std::string
   in.cwd = work.path();
   in.args = {message, "settings.txt"};
   Outcome r = system ? testing_support::RunHuemarkInChild(in, system)
-                     : testing_support::RunBinary(HUEMARK_BINARY, in);
+                     : testing_support::RunBinary(testing_support::BuiltProgram("huemark"), in);
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
   EXPECT_EQ(testing_support::ReadFile(message),
             ColourisedWithTagline("hello", "\0037", "\0033", "T"));
@@ -176,8 +177,9 @@ TEST(ReplacedMode, NoDefaultAccessListReachesTheMessageAndItsOwnListIsKeptExactl
       Invocation in;
       in.cwd = work.path();
       in.args = {message, "settings.txt"};
-      Outcome r = route.system ? testing_support::RunHuemarkInChild(in, route.system)
-                               : testing_support::RunBinary(HUEMARK_BINARY, in);
+      Outcome r = route.system
+                      ? testing_support::RunHuemarkInChild(in, route.system)
+                      : testing_support::RunBinary(testing_support::BuiltProgram("huemark"), in);
       EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
       EXPECT_EQ(testing_support::ReadFile(message),
                 ColourisedWithTagline("hello", "\0037", "\0033", "T"));
@@ -193,9 +195,10 @@ constexpr uid_t kBoardUser = 65534;
 constexpr gid_t kBoardGroup = 65534;
 constexpr gid_t kForeignGroup = 65533;  // the board user is no member of it
 
-TEST(ReplacedMode, AGroupTheBoardUserCannotGiveGetsNoMoreThanOthersHad) {
-  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as another account";
-  if (access(kSetpriv, X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+// The cases with an access list on the message (`with_lists`), or those
+// without, each run as the board user in the board, beside it and on
+// another filesystem.
+void ExpectGroupCases(bool with_lists) {
   TempDir top("/tmp");
   TempDir shm("/dev/shm");
   bool lists = NoAccessListsIn(top.path()).empty() && NoAccessListsIn(shm.path()).empty();
@@ -229,7 +232,7 @@ TEST(ReplacedMode, AGroupTheBoardUserCannotGiveGetsNoMoreThanOthersHad) {
   };
   for (const std::string& dir : {dirs[0], dirs[1], dirs[2]}) {
     for (const Case& c : cases) {
-      if (!c.list.empty() && !lists) continue;
+      if (c.list.empty() == with_lists) continue;
       SCOPED_TRACE(std::string(c.what) + ", message in " + dir);
       std::string message = dir + "/input.msg";
       testing_support::WriteFile(message, "hello", c.mode);
@@ -246,7 +249,7 @@ TEST(ReplacedMode, AGroupTheBoardUserCannotGiveGetsNoMoreThanOthersHad) {
       in.args = {"--reuid=" + std::to_string(kBoardUser),
                  "--regid=" + std::to_string(kBoardGroup),
                  c.member ? "--groups=" + std::to_string(kForeignGroup) : "--clear-groups",
-                 HUEMARK_BINARY,
+                 testing_support::BuiltProgram("huemark"),
                  message,
                  "settings.txt"};
       Outcome r = testing_support::RunBinary(kSetpriv, in);
@@ -268,6 +271,22 @@ TEST(ReplacedMode, AGroupTheBoardUserCannotGiveGetsNoMoreThanOthersHad) {
       }
     }
   }
+}
+
+TEST(ReplacedMode, AGroupTheBoardUserCannotGiveGetsNoMoreThanOthersHad) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as another account";
+  if (access(kSetpriv, X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+  ExpectGroupCases(false);
+}
+
+TEST(ReplacedMode, AGroupTheBoardUserCannotGiveIsCutInTheMessagesAccessListToo) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run the program as another account";
+  if (access(kSetpriv, X_OK) != 0) GTEST_SKIP() << "setpriv is not installed";
+  for (const char* where : {"/tmp", "/dev/shm"}) {
+    TempDir dir(where);
+    if (std::string why = NoAccessListsIn(dir.path()); !why.empty()) GTEST_SKIP() << why;
+  }
+  ExpectGroupCases(true);
 }
 
 }  // namespace

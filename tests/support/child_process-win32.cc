@@ -2,8 +2,10 @@
 // line is the program's quoted path followed by each argument after one
 // blank, as they are: the program takes its command tail apart itself, so
 // no quoting is added and quote bytes reach it as they are. Arguments,
-// environment and paths are a board's bytes, in the OEM code page, and go
-// to the system as the characters they stand for there. Windows cannot
+// environment and paths are a board's bytes, in the OEM code page. The
+// command line goes to the system as a board's byte string does, taken in
+// the ANSI code page; the environment and paths go as the characters they
+// stand for in the OEM one. Windows cannot
 // fork, so there is no RunForkedProcess here.
 #include <windows.h>
 
@@ -230,7 +232,9 @@ Outcome RunProgramProcess(const std::string& program, const Invocation& invocati
   std::string environment = EnvironmentBlock(invocation.env);
 
   std::wstring wide_program = dos::WideFromOem(program);
-  std::wstring wide_line = dos::WideFromOem(command_line);
+  // The command line as a board hands it over, a byte string, which the
+  // system takes in the ANSI code page (what CreateProcessA does).
+  std::wstring wide_line = dos::WideFromAnsi(command_line);
   std::wstring wide_environment = dos::WideFromOem(environment);
   std::wstring wide_cwd = dos::WideFromOem(invocation.cwd);
 

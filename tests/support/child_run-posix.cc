@@ -13,7 +13,8 @@
 
 namespace testing_support {
 
-Outcome RunCodeInChild(const std::function<void()>& body, std::optional<std::string> stdin_bytes) {
+Outcome RunCodeInChild(const std::function<void()>& body, std::optional<std::string> stdin_bytes,
+                       const char*, int) {
   Invocation invocation;
   invocation.stdin_bytes = std::move(stdin_bytes);
   invocation.stdin_pipe = true;

@@ -36,9 +36,13 @@ Outcome RunTool(const std::vector<std::string>& argv, std::string_view input = {
 // that does not end within 20 seconds is killed; a body that returns ends
 // the child with kReturned. On POSIX the child is a fork; on Windows it is
 // the test program run again for the running test, up to this call (see
-// child_run-win32.cc), so the test must reach it the same way each time.
+// child_run-win32.cc), so the test must reach it the same way each time:
+// a re-run that ends before this call, or reaches another call in its
+// place (the caller's `file` and `line`), fails the test with what it did
+// instead.
 Outcome RunCodeInChild(const std::function<void()>& body,
-                       std::optional<std::string> stdin_bytes = std::nullopt);
+                       std::optional<std::string> stdin_bytes = std::nullopt,
+                       const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
 // Where the platform can fork: the program's whole run (RunProgram) in a
 // forked child of the test, with

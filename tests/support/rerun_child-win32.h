@@ -12,4 +12,7 @@ namespace testing_support {
 // child.
 std::string TakeOverVariable();
 
+// True in the test program run again for one RunCodeInChild call.
+bool InRerunChild();
+
 }  // namespace testing_support

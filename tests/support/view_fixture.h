@@ -3,9 +3,10 @@
 // where the built huemark-view is.
 #pragma once
 
-#include <cstdlib>
 #include <string>
 #include <string_view>
+
+#include "support/built_program.h"
 
 namespace testing_support {
 
@@ -28,16 +29,14 @@ inline constexpr std::string_view kFixture =
 
 // kFixture rendered for a terminal with the default palette.
 inline constexpr std::string_view kFixtureAnsi =
-    "\x1b[0;37mHi \x1b[0;1;33myou\x1b[0;37m\n"
-    "\x1b[0;37m[\x1b[0;37mok]\x1b[0;37m\x1b[0;37m\n"
-    "\x1b[0;37m\x1b[0;35m<\x1b[0;1;34m[\x1b[0;32mA tagline\x1b[0;1;34m]\x1b[0;35m>\n"
+    "\x1b[0;37mHi \x1b[0;1;33myou\n"
+    "\x1b[0;37m[ok]\n"
+    "\x1b[0;35m<\x1b[0;1;34m[\x1b[0;32mA tagline\x1b[0;1;34m]\x1b[0;35m>\n"
     "\x1b[0m";
 
-// The built huemark-view, from $HUEMARK_VIEW_BIN (ctest sets it); empty when
-// not set.
+// The built huemark-view.
 inline std::string HuemarkViewBinary() {
-  const char* bin = std::getenv("HUEMARK_VIEW_BIN");
-  return bin == nullptr ? std::string() : std::string(bin);
+  return BuiltProgram("huemark-view");
 }
 
 }  // namespace testing_support

@@ -11,8 +11,9 @@
 #include <optional>
 #include <thread>
 
-#include "board.h"
 #include "dos/oem_text-win32.h"
+#include "support/board.h"
+#include "support/non_ascii_names-win32.h"
 
 namespace e2e {
 namespace {
@@ -416,6 +417,7 @@ TEST_F(WindowsBoardTest, NamesAreTheBoardsBytesInTheOemCodePage) {
   // 0x94 o-umlaut and 0xE4 sigma; in the ANSI code page 1252 the first two
   // are other characters and sigma is not there at all.
   if (GetOEMCP() != 437) GTEST_SKIP() << "the OEM code page is " << GetOEMCP() << ", not 437";
+  if (auto why = testing_support::WhyNoNonAsciiNames(Oem(dir_.path()))) GTEST_SKIP() << *why;
   std::remove(Path("Taglines.Txt").c_str());
   std::remove(Path("chain.txt").c_str());
   std::remove(Path("settings.txt").c_str());
@@ -450,6 +452,41 @@ TEST_F(WindowsBoardTest, NamesAreTheBoardsBytesInTheOemCodePage) {
                                                 "\xE4"
                                                 "bin",
                                                 "\xE4msgs"}));
+}
+
+TEST_F(WindowsBoardTest, TheMessagePathIsTheBytesTheBoardWroteInTheOemCodePage) {
+  // The board hands the path over as the byte string it keeps, which the
+  // system takes in the ANSI code page; the run takes the bytes back as the
+  // board wrote them and finds the folder the OEM code page spells with
+  // them. In code page 437, 0x81 is u-umlaut and 0x94 o-umlaut; in 1252,
+  // 0x81 is no character and 0x94 a quotation mark, and the u-umlaut is
+  // 0xFC, which in 437 is a superscript n.
+  if (GetOEMCP() != 437 || GetACP() != 1252)
+    GTEST_SKIP() << "the code pages are " << GetOEMCP() << " and " << GetACP()
+                 << ", not 437 and 1252";
+  if (auto why = testing_support::WhyNoNonAsciiNames(Oem(dir_.path()))) GTEST_SKIP() << *why;
+  for (const char* folder : {"M\x81ller", "Sch\x94n"}) {
+    SCOPED_TRACE(testing_support::Printable(folder));
+    MakeOemDir(Path(folder));
+    WriteOem(Path(folder) + "\\input.msg", kMessage);
+    Outcome r = Huemark({std::string(folder) + "\\input.msg", "settings.txt"});
+    std::string replaced = ReadOem(Path(folder) + "\\input.msg");
+    std::vector<std::string> left = OemNamesIn(Path(folder));
+    RemoveOemDir(Path(folder));
+    EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+    EXPECT_EQ(r.out, kBanner + Thanks("Jane Caller"));
+    EXPECT_EQ(replaced, kReplaced);
+    EXPECT_EQ(left, std::vector<std::string>{"input.msg"});
+  }
+  // The ANSI code page's u-umlaut names the other folder, M-superscript-n-ller,
+  // which is not there: path not found.
+  MakeOemDir(Path("M\x81ller"));
+  WriteOem(Path("M\x81ller") + "\\input.msg", kMessage);
+  Outcome r = Huemark({"M\xFCller\\input.msg", "settings.txt"});
+  std::string kept = ReadOem(Path("M\x81ller") + "\\input.msg");
+  RemoveOemDir(Path("M\x81ller"));
+  EXPECT_TRUE(r.exited && r.status == 3) << Describe(r);
+  EXPECT_EQ(kept, kMessage);
 }
 
 TEST_F(WindowsBoardTest, ALeftoverTemporaryFileAScannerHoldsOpenKeepsTheMessage) {

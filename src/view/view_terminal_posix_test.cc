@@ -153,11 +153,70 @@ CellStyle Style(int fg, int bg, bool bold = false, bool blink = false) {
   return CellStyle{fg, bg, bold, blink};
 }
 
+// What a pane showed after huemark-view ran in it.
+struct Pane {
+  std::string plain;    // capture-pane -p
+  std::string escaped;  // capture-pane -p -e
+  std::string title;    // #{pane_title}
+  std::string buffers;  // list-buffers: what the pane's programs set as the clipboard
+};
+
+// Runs huemark-view on `message` in a new tmux pane `width` columns wide and
+// captures the pane once the program has ended.
+Pane ShowInPane(const std::string& tmux, const std::string& bin, TempDir& dir,
+                const std::string& message, const std::vector<std::string>& args, int width,
+                int case_number) {
+  Pane pane;
+  // Keep the server's socket in our own directory, away from any other tmux.
+  setenv("TMUX_TMPDIR", dir.path().c_str(), 1);
+  unsetenv("TMUX");
+  setenv("LC_ALL", "C.UTF-8", 1);
+  std::string command = ShellQuote(bin);
+  for (const std::string& arg : args) {
+    command += ' ';
+    command += ShellQuote(arg);
+  }
+  command += ' ';
+  command += ShellQuote(dir.Write("message.msg", message));
+  command += "; printf '%s\\n' ";
+  command += kEndMarker;
+  command += "; exec sleep 30";
+
+  std::string socket =
+      "huemark-view-" + std::to_string(getpid()) + "-" + std::to_string(case_number);
+  TmuxServer server(tmux, socket);
+  // The server starts with a session that keeps it up while the clipboard
+  // option is set: a program in a pane may then set tmux's clipboard.
+  Outcome started = server.Run({"new-session", "-d", "-s", "idle", "sleep 30"});
+  EXPECT_EQ(started.status, 0) << started.err;
+  server.Run({"set-option", "-g", "set-clipboard", "on"});
+  started = server.Run({"new-session", "-d", "-s", "view", "-x", std::to_string(width), "-y", "30",
+                        "sh", "-c", command});
+  EXPECT_EQ(started.status, 0) << started.err;
+  if (started.status != 0) return pane;
+
+  bool done = false;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+  while (!done && std::chrono::steady_clock::now() < deadline) {
+    Outcome plain = server.Run({"capture-pane", "-p", "-t", "view"});
+    done = plain.status == 0 && plain.out.find(kEndMarker) != std::string::npos;
+    if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  EXPECT_TRUE(done) << "the pane never showed " << kEndMarker;
+  pane.plain = server.Run({"capture-pane", "-p", "-t", "view"}).out;
+  Outcome escaped = server.Run({"capture-pane", "-p", "-e", "-t", "view"});
+  EXPECT_EQ(escaped.status, 0) << escaped.err;
+  pane.escaped = escaped.out;
+  pane.title = server.Run({"display-message", "-p", "-t", "view", "#{pane_title}"}).out;
+  pane.buffers = server.Run({"list-buffers"}).out;
+  return pane;
+}
+
 TEST(ViewTerminalTest, TerminalShowsPaletteColours) {
   std::optional<std::string> tmux = FindOnPath("tmux");
   if (!tmux) GTEST_SKIP() << "tmux is not installed; skipping the real-terminal test";
   std::string bin = HuemarkViewBinary();
-  ASSERT_FALSE(bin.empty()) << "HUEMARK_VIEW_BIN is not set; run through ctest";
+  ASSERT_FALSE(bin.empty()) << "huemark-view is not built";
 
   const TerminalCase cases[] = {
       {"default palette",
@@ -190,41 +249,14 @@ TEST(ViewTerminalTest, TerminalShowsPaletteColours) {
   for (const TerminalCase& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    // Keep the server's socket in our own directory, away from any other tmux.
-    setenv("TMUX_TMPDIR", dir.path().c_str(), 1);
-    unsetenv("TMUX");
-    setenv("LC_ALL", "C.UTF-8", 1);
-    std::string message = dir.Write("message.msg", kMessage);
-    std::string command = ShellQuote(bin);
+    std::vector<std::string> args;
     if (!c.palette_file.empty()) {
-      command += " --palette ";
-      command += ShellQuote(dir.Write("board.pal", c.palette_file));
+      args.push_back("--palette");
+      args.push_back(dir.Write("board.pal", c.palette_file));
     }
-    command += ' ';
-    command += ShellQuote(message);
-    command += "; printf '%s\\n' ";
-    command += kEndMarker;
-    command += "; exec sleep 30";
-
-    std::string socket =
-        "huemark-view-" + std::to_string(getpid()) + "-" + std::to_string(case_number++);
-    TmuxServer server(*tmux, socket);
-    Outcome started = server.Run(
-        {"new-session", "-d", "-s", "view", "-x", "100", "-y", "30", "sh", "-c", command});
-    ASSERT_EQ(started.status, 0) << started.err;
-
-    std::string captured;
-    bool done = false;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
-    while (!done && std::chrono::steady_clock::now() < deadline) {
-      Outcome plain = server.Run({"capture-pane", "-p", "-t", "view"});
-      done = plain.status == 0 && plain.out.find(kEndMarker) != std::string::npos;
-      if (!done) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    ASSERT_TRUE(done) << "the pane never showed " << kEndMarker;
-    Outcome escaped = server.Run({"capture-pane", "-p", "-e", "-t", "view"});
-    ASSERT_EQ(escaped.status, 0) << escaped.err;
-    Screen screen = ParseCapture(escaped.out);
+    Pane pane;
+    ASSERT_NO_FATAL_FAILURE(pane = ShowInPane(*tmux, bin, dir, kMessage, args, 100, case_number++));
+    Screen screen = ParseCapture(pane.escaped);
 
     for (const CellCheck& check : c.checks) {
       SCOPED_TRACE(check.context + " / " + check.part);
@@ -239,6 +271,46 @@ TEST(ViewTerminalTest, TerminalShowsPaletteColours) {
         EXPECT_EQ(cell.style.blink, check.style.blink) << cell.text;
       }
     }
+  }
+}
+
+}  // namespace
+}  // namespace view
+
+namespace view {
+namespace {
+
+// The screens on a terminal that defers the wrap (tmux, as xterm)
+// exactly as wide as the caller's screen and wider: a full row then CR LF
+// leaves one blank row, CR overwrites, controls are pictures; and what a
+// caller's message holds for the sysop's terminal (a reset, a title, the
+// clipboard) does nothing to it.
+TEST(ViewTerminalTest, PaneShowsTheCallersScreenAndObeysNoControlOfIt) {
+  std::optional<std::string> tmux = FindOnPath("tmux");
+  if (!tmux) GTEST_SKIP() << "tmux is not installed; skipping the real-terminal test";
+  std::string bin = HuemarkViewBinary();
+  ASSERT_FALSE(bin.empty()) << "huemark-view is not built";
+
+  const std::string full(80, '=');
+  const std::string message = "first\r\n" + full + "\r\nnext\r\nabcdef\rXY\r\n" +
+                              "\x01\x0B\x7F\x1b]2;OWNED\x07\x1b]52;c;T1dORUQ=\x07\x1b" +
+                              "c\x1bP+q544e\x1b\\\r\nlast\r\n";
+  const std::string expected = "first\n" + full + "\n\nnext\nXYcdef\n" +
+                               "\u263A\u2642\u2302\u2190]2;OWNED\u2190]52;c;T1dORUQ=\u2190" +
+                               "c\u2190P+q544e\u2190\\\nlast\n" + std::string(kEndMarker) + "\n";
+  int case_number = 100;
+  for (int width : {80, 100}) {
+    SCOPED_TRACE(std::to_string(width) + " columns");
+    TempDir dir;
+    Pane pane;
+    ASSERT_NO_FATAL_FAILURE(pane = ShowInPane(*tmux, bin, dir, message, {}, width, case_number++));
+    // capture-pane leaves out the blanks at the ends of rows and the pane's
+    // empty rows below.
+    std::string shown = pane.plain;
+    while (shown.ends_with("\n\n")) shown.pop_back();
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(pane.title.find("OWNED"), std::string::npos) << pane.title;
+    EXPECT_EQ(pane.buffers, "") << "the message set the clipboard";
   }
 }
 

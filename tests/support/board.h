@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/built_program.h"
 #include "support/child_run.h"
 #include "support/native_path.h"
 #include "support/program_text.h"
@@ -25,14 +26,9 @@ using testing_support::Native;
 using testing_support::Outcome;
 using testing_support::Thanks;
 
-// The built program. A Windows build made on a POSIX host runs under Wine,
-// where the host's "/" is the drive Z:.
+// The built huemark.
 inline std::string HuemarkBinary() {
-  std::string binary = HUEMARK_BINARY;
-#ifdef _WIN32
-  if (!binary.empty() && binary[0] == '/') binary = "Z:" + Native(binary);
-#endif
-  return binary;
+  return testing_support::BuiltProgram("huemark");
 }
 
 // The tagline line for the tag colour of settings line 2 (without its byte 3).

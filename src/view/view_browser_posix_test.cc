@@ -4,6 +4,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -105,6 +106,55 @@ struct PixelCheck {
   Rgb expected;
 };
 
+// Shows `page`, with its text enlarged, in the headless browser in a window
+// `width` by `height` and reads the screenshot into `image`.
+void Screenshot(const std::string& chromium, TempDir& dir, const std::string& html, int width,
+                int height, Image& image) {
+  // Enlarge the text in a copy of the page; the page itself stays as written.
+  std::string page = html;
+  size_t head_end = page.find("</head>");
+  ASSERT_NE(head_end, std::string::npos) << page;
+  page.insert(head_end, kTestCss);
+  std::string page_path = dir.Write("page.html", page);
+  std::string png_path = dir / "shot.png";
+  std::remove(png_path.c_str());
+  std::string profile = dir / "profile";
+
+  std::vector<std::string> args = {
+      chromium,
+      "--headless",
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      "--hide-scrollbars",
+      "--user-data-dir=" + profile,
+      "--screenshot=" + png_path,
+      "--window-size=" + std::to_string(width) + "," + std::to_string(height)};
+  if (geteuid() == 0) args.push_back("--no-sandbox");
+  // Chromium keeps crash reports and caches under the home directory even
+  // with a profile of its own: a home in the scratch directory keeps them.
+  setenv("HOME", dir.path().c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (dir / "cache").c_str(), 1);
+  args.push_back("file://" + page_path);
+  Outcome shot = RunTool(args, {}, std::chrono::seconds(40));
+  ASSERT_FALSE(shot.timed_out) << "chromium did not finish: " << shot.err;
+  ASSERT_EQ(shot.status, 0) << shot.err;
+
+  std::string error;
+  ASSERT_TRUE(ReadPng(png_path, image, error)) << error << "\n" << shot.err;
+  ASSERT_EQ(image.width, width);
+  ASSERT_EQ(image.height, height);
+}
+
+bool Near(Rgb got, Rgb expected) {
+  auto near = [](uint8_t a, uint8_t b) { return std::abs(int{a} - int{b}) <= 2; };
+  return near(got.r, expected.r) && near(got.g, expected.g) && near(got.b, expected.b);
+}
+
 TEST(ViewBrowserTest, PageShowsColoursInBrowser) {
   std::optional<std::string> chromium = FindChromium();
   if (!chromium) {
@@ -112,7 +162,7 @@ TEST(ViewBrowserTest, PageShowsColoursInBrowser) {
                     "skipping the browser test";
   }
   std::string bin = HuemarkViewBinary();
-  ASSERT_FALSE(bin.empty()) << "HUEMARK_VIEW_BIN is not set; run through ctest";
+  ASSERT_FALSE(bin.empty()) << "huemark-view is not built";
 
   TempDir dir;
   std::string message = dir.Write("blocks.msg", BlockMessage());
@@ -120,38 +170,8 @@ TEST(ViewBrowserTest, PageShowsColoursInBrowser) {
   Outcome html = RunTool({bin, "--html", "--palette", palette, message});
   ASSERT_EQ(html.status, 0) << html.err;
 
-  // Enlarge the text in a copy of the page; the page itself stays as written.
-  std::string page = html.out;
-  size_t head_end = page.find("</head>");
-  ASSERT_NE(head_end, std::string::npos) << page;
-  page.insert(head_end, kTestCss);
-  std::string page_path = dir.Write("page.html", page);
-  std::string png_path = dir / "shot.png";
-  std::string profile = dir / "profile";
-
-  std::vector<std::string> args = {*chromium,
-                                   "--headless",
-                                   "--disable-gpu",
-                                   "--disable-quic",
-                                   "--no-first-run",
-                                   "--disable-background-networking",
-                                   "--disable-component-update",
-                                   "--disable-sync",
-                                   "--hide-scrollbars",
-                                   "--user-data-dir=" + profile,
-                                   "--screenshot=" + png_path,
-                                   "--window-size=800,600"};
-  if (geteuid() == 0) args.push_back("--no-sandbox");
-  args.push_back("file://" + page_path);
-  Outcome shot = RunTool(args, {}, std::chrono::seconds(40));
-  ASSERT_FALSE(shot.timed_out) << "chromium did not finish: " << shot.err;
-  ASSERT_EQ(shot.status, 0) << shot.err;
-
   Image image;
-  std::string error;
-  ASSERT_TRUE(ReadPng(png_path, image, error)) << error << "\n" << shot.err;
-  ASSERT_EQ(image.width, 800);
-  ASSERT_EQ(image.height, 600);
+  ASSERT_NO_FATAL_FAILURE(Screenshot(*chromium, dir, html.out, 800, 600, image));
 
   const PixelCheck checks[] = {
       {"SGR 44 background", kFirstBlockX, RowY(0), VgaRgb(kBlue)},
@@ -167,14 +187,80 @@ TEST(ViewBrowserTest, PageShowsColoursInBrowser) {
       {"page background right of the text", 760, RowY(0), VgaRgb(kBlack)},
       {"page background below the text", kFirstBlockX, 560, VgaRgb(kBlack)},
   };
-  auto near = [](uint8_t a, uint8_t b) { return std::abs(int{a} - int{b}) <= 2; };
   for (const PixelCheck& check : checks) {
     Rgb got = image.At(check.x, check.y);
-    EXPECT_TRUE(near(got.r, check.expected.r) && near(got.g, check.expected.g) &&
-                near(got.b, check.expected.b))
+    EXPECT_TRUE(Near(got, check.expected))
         << check.what << " at " << check.x << "," << check.y << ": got " << CssHex(got) << ", want "
         << CssHex(check.expected);
   }
+}
+
+}  // namespace
+}  // namespace view
+
+namespace view {
+namespace {
+
+// The width of a character cell at the test's 32px text (DejaVu Sans Mono:
+// 0.602 of the size), and the middle of column c.
+constexpr double kCellWidth = 19.27;
+int ColumnX(int column) {
+  return static_cast<int>(column * kCellWidth + kCellWidth / 2);
+}
+
+// True when some pixel of the cell at `row`, `column` has the colour.
+bool CellHolds(const Image& image, int row, int column, Rgb colour) {
+  for (int y = row * 48; y < row * 48 + 48; ++y) {
+    for (int x = static_cast<int>(column * kCellWidth) + 1;
+         x < static_cast<int>((column + 1) * kCellWidth) - 1; ++x) {
+      if (Near(image.At(x, y), colour)) return true;
+    }
+  }
+  return false;
+}
+
+// The caller's screen in the browser: a row of 80 full blocks then CR LF
+// leaves a blank row; CR goes back and what follows overwrites; control
+// bytes show as their pictures.
+TEST(ViewBrowserTest, PageShowsTheCallersScreen) {
+  std::optional<std::string> chromium = FindChromium();
+  if (!chromium) {
+    GTEST_SKIP() << "chromium not found (install Debian's chromium or set HUEMARK_CHROMIUM); "
+                    "skipping the browser test";
+  }
+  std::string bin = HuemarkViewBinary();
+  ASSERT_FALSE(bin.empty()) << "huemark-view is not built";
+
+  const std::string blocks(4, '\xDB');
+  const std::string message = "\x1b[0;34m" + std::string(80, '\xDB') + "\r\n" +     // rows 0, 1
+                              blocks + "\r\n" +                                     // row 2
+                              "\x1b[0;31m" + blocks + "\r\x1b[0;32m\xDB\xDB\r\n" +  // row 3
+                              "\x1b[0;1;33m\x01 \x0B \x7F\r\n";                     // row 4
+  TempDir dir;
+  Outcome html = RunTool({bin, "--html", dir.Write("screen.msg", message)});
+  ASSERT_EQ(html.status, 0) << html.err;
+  Image image;
+  ASSERT_NO_FATAL_FAILURE(Screenshot(*chromium, dir, html.out, 1600, 300, image));
+
+  const PixelCheck checks[] = {
+      {"row 0, column 1", ColumnX(0), RowY(0), VgaRgb(kBlue)},
+      {"row 0, column 80", ColumnX(79), RowY(0), VgaRgb(kBlue)},
+      {"row 1 is blank", ColumnX(0), RowY(1), VgaRgb(kBlack)},
+      {"row 2, the next line", ColumnX(1), RowY(2), VgaRgb(kBlue)},
+      {"row 3, overwritten", ColumnX(1), RowY(3), VgaRgb(kGreen)},
+      {"row 3, kept", ColumnX(2), RowY(3), VgaRgb(kRed)},
+      {"nothing past the 80 columns", ColumnX(81), RowY(0), VgaRgb(kBlack)},
+  };
+  for (const PixelCheck& check : checks) {
+    Rgb got = image.At(check.x, check.y);
+    EXPECT_TRUE(Near(got, check.expected))
+        << check.what << " at " << check.x << "," << check.y << ": got " << CssHex(got) << ", want "
+        << CssHex(check.expected);
+  }
+  for (int column : {0, 2, 4}) {
+    EXPECT_TRUE(CellHolds(image, 4, column, VgaRgb(kYellow))) << "no picture in column " << column;
+  }
+  EXPECT_FALSE(CellHolds(image, 4, 1, VgaRgb(kYellow))) << "the blank between them is drawn";
 }
 
 }  // namespace
