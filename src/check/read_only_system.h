@@ -64,6 +64,10 @@ class ReadOnlySystem : public dos::SystemWrapper {
   int EraseIfPresent(const std::string&) override { return kRefused; }
   int Rename(const std::string&, const std::string&) override { return kRefused; }
   int CreateUnique(const std::string&, std::string*, int*) override { return kRefused; }
+  int MoveBeside(int, const std::string&, const std::string&, std::string*) override {
+    return kRefused;
+  }
+  int RenameOpen(int, const std::string&, const std::string&) override { return kRefused; }
   int SyncDirectory(const std::string&) override { return kRefused; }
   int OpenLock(const std::string&, int*) override { return kRefused; }
   int TryLock(int, bool*) override { return kRefused; }

@@ -13,6 +13,7 @@
 
 #include "dos/break_signals.h"
 #include "dos/console.h"
+#include "dos/file_calls-win32.h"
 #include "dos/io_failure.h"
 #include "dos/output_lock-win32.h"
 
@@ -51,7 +52,11 @@ BOOL WINAPI OnControl(DWORD event) {
       left -= n;
     }
   }
-  if (const char* scratch = ScratchFile()) DeleteFileA(scratch);
+  // The scratch file is held open without sharing its deletion: marked
+  // through its handle, it goes as the process ends.
+  if (const char* scratch = ScratchFile()) {
+    if (ScratchHandle() < 0 || !MarkForDeletion(ScratchHandle())) DeleteFileA(scratch);
+  }
   TerminateProcess(GetCurrentProcess(), kBreakStatus);
   return TRUE;
 }

@@ -9,6 +9,7 @@ namespace dos {
 namespace {
 
 std::string scratch_file;
+int scratch_handle = -1;
 
 // The program location of the failure line. The board only reads the code;
 // one fixed location keeps the line the same from run to run.
@@ -22,8 +23,12 @@ std::string FailureLine(int code) {
   return line;
 }
 
-void SetScratchFile(const std::string& path) {
+void SetScratchFile(const std::string& path, int handle) {
   scratch_file = path;
+  scratch_handle = path.empty() ? -1 : handle;
+}
+int ScratchHandle() {
+  return scratch_handle;
 }
 const char* ScratchFile() {
   return scratch_file.empty() ? nullptr : scratch_file.c_str();
@@ -38,7 +43,10 @@ void IoFailure(int code) {
     // The run ends with `code` whatever these give: there is no one left
     // to tell.
     (void)Sys().Write(kStdOut, line.data(), line.size());
-    if (!scratch_file.empty()) (void)Sys().Erase(scratch_file);
+    if (!scratch_file.empty()) {
+      if (scratch_handle >= 0) (void)Sys().Close(scratch_handle);
+      (void)Sys().Erase(scratch_file);
+    }
   }
   EndProcess(code);
 }

@@ -8,6 +8,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
 #ifdef __linux__
 #include <linux/limits.h>
 #include <sys/xattr.h>
@@ -81,8 +85,10 @@ bool CutOwningGroupToOthers(unsigned char* list, size_t length) {
 // Gives the file open as `to` the access list of the file open as `from`,
 // exactly, or none when that has none, whatever `to` was given by the
 // default list of its directory. With `group_kept` false, the owning
-// group's entry is cut as its mode bits are.
-int CopyAccessList(int from, int to, bool group_kept) {
+// group's entry is cut as its mode bits are. *given is true when a list was
+// given: its entries for the owner, the mask and others are the mode's bits.
+int CopyAccessList(int from, int to, bool group_kept, bool* given) {
+  *given = false;
   static unsigned char list[XATTR_SIZE_MAX];
   ssize_t length = fgetxattr(from, kAccessList, list, sizeof list);
   if (length < 0) {
@@ -93,15 +99,44 @@ int CopyAccessList(int from, int to, bool group_kept) {
   }
   if (!group_kept && !CutOwningGroupToOthers(list, static_cast<size_t>(length)))
     return kAccessDenied;
-  if (fsetxattr(to, kAccessList, list, static_cast<size_t>(length), 0) != 0) return Failed();
+  if (fsetxattr(to, kAccessList, list, static_cast<size_t>(length), 0) != 0) {
+    // The file system of `to` keeps no access lists: the message's cannot
+    // be given, and less than it is not what the message had.
+    if (errno == ENOTSUP || errno == EOPNOTSUPP) return kAccessDenied;
+    return Failed();
+  }
+  *given = true;
   return 0;
 }
 #else
 // No access lists beyond the mode bits here.
-int CopyAccessList(int, int, bool) {
+int CopyAccessList(int, int, bool, bool* given) {
+  *given = false;
   return 0;
 }
 #endif
+
+// Six letters and digits, as mkostemp's, from a generator seeded by the
+// clock and the process.
+std::string UniqueEnding() {
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static uint64_t state = 0;
+  if (state == 0) {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    state = (static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec)) ^
+            (static_cast<uint64_t>(getpid()) << 32) ^ 0x9E3779B97F4A7C15u;
+  }
+  std::string ending(kUniqueEndingLength, 'X');
+  for (char& c : ending) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    c = kAlphabet[state % (sizeof kAlphabet - 1)];
+  }
+  return ending;
+}
 
 class PosixSystem : public System {
  public:
@@ -122,7 +157,7 @@ class PosixSystem : public System {
         flags |= O_WRONLY | O_CREAT | O_TRUNC;
         break;
       case OpenMode::kCreateNew:
-        flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+        flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
         permissions = 0600;
         break;
     }
@@ -199,30 +234,39 @@ class PosixSystem : public System {
 
   bool IsSameFile(int handle, const std::string& path) override {
     struct stat open_file, named;
-    return fstat(handle, &open_file) == 0 && stat(path.c_str(), &named) == 0 &&
+    return fstat(handle, &open_file) == 0 && lstat(path.c_str(), &named) == 0 &&
            open_file.st_dev == named.st_dev && open_file.st_ino == named.st_ino;
   }
 
   int CopyAccess(int from, int to) override {
     struct stat st;
     if (fstat(from, &st) != 0) return Failed();
-    // As far as we may: the owner only for the superuser, the group for a
-    // member of it. The mode comes after, as a change of owner can clear
-    // some of its bits.
-    if (fchown(to, st.st_uid, st.st_gid) != 0) {
-      int kept_group = fchown(to, static_cast<uid_t>(-1), st.st_gid);
-      (void)kept_group;  // not a member of the group either: ours stays
+    // The group first, while `to` is still its owner's alone, so that it
+    // gives nothing: as far as we may, for a member of the group (or the
+    // superuser). Not a member: ours stays.
+    if (fchown(to, static_cast<uid_t>(-1), st.st_gid) != 0) {
+      // ours stays
     }
     struct stat now;
     if (fstat(to, &now) != 0) return Failed();
     bool group_kept = now.st_gid == st.st_gid;
-    // A group that is not the message's gets no more than anyone else: the
-    // group bits are cut to those of others. Set-user-ID, set-group-ID and
-    // sticky bits are never given.
+    // Then the access list, before the mode: with the mode first, the
+    // entries the directory's default list gave `to` would hold for a
+    // moment.
+    bool list_given = false;
+    if (int code = CopyAccessList(from, to, group_kept, &list_given)) return code;
+    // A list given holds the mode's bits (its group bits are the list's
+    // mask). Else: a group that is not the message's gets no more than
+    // anyone else, the group bits cut to those of others. Set-user-ID,
+    // set-group-ID and sticky bits are never given.
     mode_t mode = st.st_mode & 0777;
     if (!group_kept) mode &= ~(070 & ~((mode & 07) << 3));
-    if (fchmod(to, mode) != 0) return Failed();
-    return CopyAccessList(from, to, group_kept);
+    if (!list_given && fchmod(to, mode) != 0) return Failed();
+    // The owner last, for the superuser only; it can clear no bit given.
+    if (now.st_uid != st.st_uid && fchown(to, st.st_uid, static_cast<uid_t>(-1)) != 0) {
+      // not ours to give
+    }
+    return 0;
   }
 
   int Erase(const std::string& path) override {
@@ -269,6 +313,48 @@ class PosixSystem : public System {
     *path = name;
     *handle = fd;
     return 0;
+  }
+
+  int MoveBeside(int handle, const std::string& path, const std::string& prefix,
+                 std::string* made) override {
+#ifdef __linux__
+    // The file's own entry under /proc, followed: the file open as the
+    // handle, whatever its names are now. (AT_EMPTY_PATH would do the same
+    // without /proc, but needs a privilege.)
+    char self[32];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", handle);
+    std::string name;
+    for (int attempt = 0;; ++attempt) {
+      if (attempt == 100) return kAccessDenied;
+      name = prefix + UniqueEnding();
+      if (linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) break;
+      if (errno == EEXIST || errno == EINTR) continue;
+      // Another filesystem; no /proc; a file system without hard links; a
+      // file with no name left to link (ENOENT); a refusal to link it.
+      if (errno == EXDEV || errno == ENOENT || errno == EPERM || errno == EMLINK ||
+          errno == ENOTSUP || errno == EOPNOTSUPP)
+        return kNotSameDevice;
+      return Failed(name);
+    }
+    if (IsSameFile(handle, path) && unlink(path.c_str()) != 0 && errno != ENOENT) {
+      int code = Failed(path);
+      unlink(name.c_str());
+      return code;
+    }
+    *made = name;
+    return 0;
+#else
+    (void)handle;
+    (void)path;
+    (void)prefix;
+    (void)made;
+    return kNotSameDevice;
+#endif
+  }
+
+  int RenameOpen(int handle, const std::string& from, const std::string& to) override {
+    if (!IsSameFile(handle, from)) return kAccessDenied;
+    return Rename(from, to);
   }
 
   int SyncDirectory(const std::string& path) override {
@@ -390,7 +476,9 @@ class PosixSystem : public System {
   }
 
   // Closing the only descriptor of the open file lets its lock go.
-  int Unlock(int handle) override { return Close(handle); }
+  int Unlock(int handle) override {
+    return Close(handle);
+  }
 
   void Sleep(uint32_t milliseconds) override {
     struct timespec left = {static_cast<time_t>(milliseconds / 1000),
@@ -450,7 +538,9 @@ class PosixSystem : public System {
     return code;
   }
 
-  bool IsTerminal(int handle) override { return isatty(handle) == 1; }
+  bool IsTerminal(int handle) override {
+    return isatty(handle) == 1;
+  }
 
   bool IsCharacterDevice(int handle) override {
     struct stat st;
@@ -468,7 +558,9 @@ class PosixSystem : public System {
     return static_cast<uint64_t>(ts.tv_sec) * 1000000000u + static_cast<uint64_t>(ts.tv_nsec);
   }
 
-  void Exit(int status) override { _exit(status); }
+  void Exit(int status) override {
+    _exit(status);
+  }
 };
 
 PosixSystem the_os;

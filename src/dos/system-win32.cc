@@ -67,6 +67,7 @@ bool VolumeSerialOf(const std::string& path, DWORD* serial) {
 // their place.
 MoveFileCall move_file = nullptr;
 ReadFileCall read_file = nullptr;
+SetFileInformationCall rename_by_handle = nullptr;
 
 // `path` from the root of its drive; `path` itself when the system cannot
 // say.
@@ -172,11 +173,14 @@ bool IsOwnFile(HANDLE native) {
   return own;
 }
 
-// Attributes and identity of the file `path` leads to, links followed.
-bool InformationOf(const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
+// Attributes and identity of the file `path` leads to, links followed; with
+// `own_entry`, of the entry itself, a link never followed.
+bool InformationOf(const std::string& path, BY_HANDLE_FILE_INFORMATION* info,
+                   bool own_entry = false) {
+  DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (own_entry ? FILE_FLAG_OPEN_REPARSE_POINT : 0);
   HANDLE native =
       CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                  OPEN_EXISTING, flags, nullptr);
   if (native == INVALID_HANDLE_VALUE) return false;
   bool known = GetFileInformationByHandle(native, info);
   CloseHandle(native);
@@ -187,15 +191,18 @@ bool InformationOf(const std::string& path, BY_HANDLE_FILE_INFORMATION* info) {
 // not a file a link in its place leads to. Opened with the reparse point
 // flag, a Windows link is its own entry; but where the system reaches every
 // file through a POSIX symbolic link (Wine does), even that handle is the
-// file the link names, and deleting it would take that file.
+// file the link names, and deleting it would take that file. Only the last
+// component is compared, so the path is asked for without its volume: a
+// volume with no drive letter (a RAM disk, a mounted folder, a file system
+// in user space) has no path with one.
 bool IsNamedEntry(HANDLE native, const std::string& path) {
   std::string final_path(MAX_PATH + 1, '\0');
   DWORD length = GetFinalPathNameByHandleA(native, final_path.data(),
-                                           static_cast<DWORD>(final_path.size()), 0);
+                                           static_cast<DWORD>(final_path.size()), VOLUME_NAME_NONE);
   if (length >= final_path.size()) {  // too long for the buffer: the size it takes
     final_path.resize(length + 1);
     length = GetFinalPathNameByHandleA(native, final_path.data(),
-                                       static_cast<DWORD>(final_path.size()), 0);
+                                       static_cast<DWORD>(final_path.size()), VOLUME_NAME_NONE);
   }
   if (length == 0 || length >= final_path.size()) return false;
   std::string_view entry(final_path.data(), length);
@@ -256,6 +263,9 @@ class Win32System : public System {
       native = CreateFileA(path.c_str(), GENERIC_READ,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+      // A device that cannot be opened so ("CON" with no console): no file.
+      if (native == INVALID_HANDLE_VALUE && GetLastError() == ERROR_INVALID_HANDLE)
+        return kAccessDenied;
     } else if (mode == OpenMode::kCreate) {
       // The read-only attribute is the board's: a file that has it is never
       // created over, whatever the account may do.
@@ -269,11 +279,14 @@ class Win32System : public System {
       // A name that is there in any form (a file, a link or junction,
       // dangling or not, a directory) is refused. CREATE_NEW with the
       // reparse point flag never goes through a link put there after the
-      // look; the file is its creator's alone. WRITE_DAC, so that the
-      // message's access can be given to it before it takes the message's
-      // place.
+      // look; the file is its creator's alone. Read back through the
+      // handle; WRITE_DAC, so that the message's access can be given to it
+      // before it takes the message's place; DELETE, so that it is moved
+      // there by its handle. Not shared for deletion, so that nothing can
+      // rename or remove it while it is open.
       if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return kAccessDenied;
-      native = CreateFileA(path.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES | WRITE_DAC,
+      native = CreateFileA(path.c_str(),
+                           GENERIC_READ | GENERIC_WRITE | FILE_READ_ATTRIBUTES | WRITE_DAC | DELETE,
                            FILE_SHARE_READ, OwnerOnlyAccess(), CREATE_NEW,
                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
       if (native == INVALID_HANDLE_VALUE) {
@@ -412,13 +425,14 @@ class Win32System : public System {
     return IsDirectory(info.dwFileAttributes) ? kAccessDenied : 0;
   }
 
-  // The same volume and file index: one file whatever link, junction, drive
-  // or spelling leads to it.
+  // The same volume and file index: one file whatever junction, drive or
+  // spelling of the directories leads to it; a link in the entry's own
+  // place is the link, not the file.
   bool IsSameFile(int handle, const std::string& path) override {
     HANDLE native = handles_.Get(handle);
     BY_HANDLE_FILE_INFORMATION open_file, named;
     return Usable(native) && GetFileInformationByHandle(native, &open_file) &&
-           InformationOf(path, &named) &&
+           InformationOf(path, &named, true) &&
            open_file.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
            open_file.nFileIndexHigh == named.nFileIndexHigh &&
            open_file.nFileIndexLow == named.nFileIndexLow;
@@ -553,23 +567,14 @@ class Win32System : public System {
   }
 
   int CreateUnique(const std::string& prefix, std::string* path, int* handle) override {
-    static unsigned counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-      LARGE_INTEGER now;
-      QueryPerformanceCounter(&now);
-      unsigned mixed = static_cast<unsigned>(now.QuadPart) * 2654435761u ^
-                       GetCurrentProcessId() * 40503u ^ ++counter * 2246822519u;
-      // Six hexadecimal digits: 24 bits of the mix.
-      static_assert(kUniqueEndingLength == 6, "an ending of six hexadecimal digits");
-      char ending[16];
-      std::snprintf(ending, sizeof ending, "%06X", mixed & 0xffffffu);
-      std::string name = prefix + ending;
-      // Shared for deletion, so that a run that fails or is stopped can
-      // remove it while it is still open.
-      HANDLE native =
-          CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC,
-                      FILE_SHARE_READ | FILE_SHARE_DELETE, OwnerOnlyAccess(), CREATE_NEW,
-                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+      std::string name = prefix + UniqueEnding();
+      // Not shared for deletion, so that nothing can rename or remove it
+      // while it is open; DELETE, so that it is moved by its handle (and a
+      // run that fails or is stopped removes it through the handle).
+      HANDLE native = CreateFileA(name.c_str(), GENERIC_READ | GENERIC_WRITE | WRITE_DAC | DELETE,
+                                  FILE_SHARE_READ, OwnerOnlyAccess(), CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
       if (native == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
@@ -580,6 +585,45 @@ class Win32System : public System {
       return 0;
     }
     return kAccessDenied;
+  }
+
+  // A move of the open file by its handle, to a new name beside the
+  // message; it has no other name to keep, as nothing shares its deletion.
+  int MoveBeside(int handle, const std::string&, const std::string& prefix,
+                 std::string* made) override {
+    HANDLE native = handles_.Get(handle);
+    if (!Usable(native)) return kFileNotOpen;
+    if (OnOtherVolume(native, DirectoryOf(prefix))) return kNotSameDevice;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      std::string name = prefix + UniqueEnding();
+      DWORD error = MoveByHandle(native, name, false);
+      if (error == ERROR_SUCCESS) {
+        *made = name;
+        return 0;
+      }
+      if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+      return Failed(error, name);
+    }
+    return kAccessDenied;
+  }
+
+  // The open file itself moved over `to` in one step. Another program that
+  // holds the message open (a virus scanner, the board) refuses the move
+  // for as long as it does: it is tried again for up to two seconds, by the
+  // clock.
+  int RenameOpen(int handle, const std::string& from, const std::string& to) override {
+    HANDLE native = handles_.Get(handle);
+    if (!Usable(native)) return kFileNotOpen;
+    if (OnOtherVolume(native, DirectoryOf(to))) return kNotSameDevice;
+    const ULONGLONG deadline = GetTickCount64() + kHeldMessageWait;
+    for (;;) {
+      DWORD error = MoveByHandle(native, to, true);
+      if (error == ERROR_SUCCESS) return 0;
+      bool held = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                  error == ERROR_ACCESS_DENIED;
+      if (!held || GetTickCount64() >= deadline) return RenameFailed(from, to, error);
+      ::Sleep(10);
+    }
   }
 
   // The replacing moves are written through, and the volume keeps its
@@ -681,6 +725,8 @@ class Win32System : public System {
                                                                                   : Failed(error);
   }
 
+  HANDLE Native(int handle) const { return handles_.Get(handle); }
+
   void Sleep(uint32_t milliseconds) override { ::Sleep(milliseconds); }
   uint64_t MonotonicMilliseconds() override { return GetTickCount64(); }
 
@@ -781,6 +827,58 @@ class Win32System : public System {
   }
 
  private:
+  static constexpr ULONGLONG kHeldMessageWait = 2000;
+
+  // True when the file open as `native` and the directory `dir` lie on two
+  // volumes (told apart by their serial numbers); false when they do not or
+  // the system cannot say, and the move itself tells.
+  static bool OnOtherVolume(HANDLE native, const std::string& dir) {
+    BY_HANDLE_FILE_INFORMATION info;
+    DWORD dir_volume = 0;
+    return GetFileInformationByHandle(native, &info) && VolumeSerialOf(dir, &dir_volume) &&
+           info.dwVolumeSerialNumber != dir_volume;
+  }
+
+  // Six hexadecimal digits of a mix of the clock, the process and a count.
+  static std::string UniqueEnding() {
+    static unsigned counter = 0;
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    unsigned mixed = static_cast<unsigned>(now.QuadPart) * 2654435761u ^
+                     GetCurrentProcessId() * 40503u ^ ++counter * 2246822519u;
+    static_assert(kUniqueEndingLength == 6, "an ending of six hexadecimal digits");
+    char ending[16];
+    std::snprintf(ending, sizeof ending, "%06X", mixed & 0xffffffu);
+    return ending;
+  }
+
+  // Moves the open file to `to` by its handle (the handle needs DELETE);
+  // the error, or ERROR_SUCCESS.
+  static DWORD MoveByHandle(HANDLE native, const std::string& to, bool replace) {
+    // The new name in the system's own form, from the root: \??\C:\...,
+    // or \??\UNC\server\share\... for a network path.
+    std::wstring full = WideFromOem(FullPath(to));
+    std::wstring nt;
+    if (full.starts_with(L"\\\\?\\") || full.starts_with(L"\\\\.\\"))
+      nt = L"\\??\\" + full.substr(4);
+    else if (full.starts_with(L"\\\\"))
+      nt = L"\\??\\UNC\\" + full.substr(2);
+    else
+      nt = L"\\??\\" + full;
+    const size_t bytes = nt.size() * sizeof(wchar_t);
+    std::vector<unsigned char> buffer(sizeof(FILE_RENAME_INFO) + bytes + sizeof(wchar_t), 0);
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    info->ReplaceIfExists = replace ? TRUE : FALSE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(bytes);
+    std::memcpy(info->FileName, nt.data(), bytes);
+    SetFileInformationCall call =
+        rename_by_handle != nullptr ? rename_by_handle : SetFileInformationByHandle;
+    if (call(native, FileRenameInfo, info, static_cast<DWORD>(buffer.size()))) return ERROR_SUCCESS;
+    DWORD error = GetLastError();
+    return error == ERROR_SUCCESS ? ERROR_GEN_FAILURE : error;
+  }
+
   int RenameFailed(const std::string& from, const std::string& to, DWORD error = GetLastError()) {
     // Tell which of the two names is missing.
     if ((error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) &&
@@ -855,6 +953,18 @@ void SetMoveFile(MoveFileCall call) {
 }
 void SetReadFile(ReadFileCall call) {
   read_file = call;
+}
+void SetRenameByHandle(SetFileInformationCall call) {
+  rename_by_handle = call;
+}
+
+bool MarkForDeletion(int handle) {
+  // The table is the process's one System's; only the break handler calls
+  // this, as the process ends.
+  HANDLE native = the_os.Native(handle);
+  FILE_DISPOSITION_INFO disposition = {TRUE};
+  return Usable(native) &&
+         SetFileInformationByHandle(native, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
 void EndProcess(int status) {

@@ -30,7 +30,8 @@ enum class OpenMode {
   // Created new, or refused with 5 when the name exists in any form (a file,
   // a link, dangling or not, anything else): never opened through a link,
   // never shared with whoever put the name there. Only its owner may read
-  // and write it.
+  // and write it; it is open for reading too, so that what was written can
+  // be read back through the handle.
   kCreateNew,
 };
 
@@ -83,9 +84,10 @@ class System {
   // 0 when the file open as `handle` is a regular file (an ordinary disk
   // file); 5 for anything else: a FIFO, a device, a socket.
   [[nodiscard]] virtual int CheckRegular(int handle) = 0;
-  // True when `path`, through whatever links and directories it names,
-  // leads to the very file open as `handle` (on POSIX the same device and
-  // inode); false when it leads elsewhere or nowhere.
+  // True when the entry `path` names is the very file open as `handle` (on
+  // POSIX the same device and inode). The directories on the way are
+  // followed, the entry itself never: a link in its place is not the file
+  // it leads to. False when it is something else or nothing.
   virtual bool IsSameFile(int handle, const std::string& path) = 0;
   // Gives the file open as `to` exactly the access of the file open as
   // `from`: its permission bits (read, write and execute for owner, group
@@ -95,6 +97,10 @@ class System {
   // set them. Not being allowed to set the owner or group is no failure;
   // the group that `to` keeps then gets no more than others: its bits, and
   // the owning group's entry of an access list, are cut to those of others.
+  // The access list comes first, then the permission bits, then the owner,
+  // so that `to`, private until then, never has more access than `from`
+  // on the way. An access list that the file system of `to` cannot keep
+  // gives 5.
   [[nodiscard]] virtual int CopyAccess(int from, int to) = 0;
 
   // Removes the directory entry `path`. A link is removed by itself,
@@ -120,6 +126,22 @@ class System {
   // and write it.
   [[nodiscard]] virtual int CreateUnique(const std::string& prefix, std::string* path,
                                          int* handle) = 0;
+  // Gives the file open as `handle`, whose name is `path`, a new name
+  // `prefix` plus a unique ending (as CreateUnique's) in another directory,
+  // through the handle itself: the new name is this file whatever `path`
+  // names meanwhile. `path` goes only while it still names this file. The
+  // file keeps its access. *made is the new name. 17 where no such name can
+  // be made (the two directories on two filesystems, or a system that
+  // cannot reach a file by its handle), everything left as it was.
+  [[nodiscard]] virtual int MoveBeside(int handle, const std::string& path,
+                                       const std::string& prefix, std::string* made) = 0;
+  // Moves the file open as `handle`, named `from` (a name this run made),
+  // onto `to`, replacing `to` in one atomic step when it exists. Windows
+  // moves the handle's file itself; POSIX, which has no such call, moves
+  // the name `from`, once it has made sure that it still names this file
+  // (5 when not).
+  [[nodiscard]] virtual int RenameOpen(int handle, const std::string& from,
+                                       const std::string& to) = 0;
   // Puts the directory entry of `path` (its directory) on the disk. A
   // directory the running user may not read cannot be opened for that; its
   // entries reach the disk in the system's own time, which is no failure.
@@ -145,11 +167,11 @@ class System {
   // name 2. Nothing about the file is changed.
   [[nodiscard]] virtual int OpenOwnFile(const std::string& path, int* handle) = 0;
   // Tries once, without waiting, to take the exclusive lock of the file
-  // open as `handle` (from OpenLock, OpenOwnFile or CreateUnique): a
-  // byte-range lock of its first byte, held by this handle, so that every
-  // other handle (in this process or another, on this machine or one
-  // sharing the filesystem) is kept out; *taken is false while another
-  // holds it. The lock goes with Unlock or when the process ends.
+  // open as `handle` (from OpenLock, OpenOwnFile, CreateUnique or Open
+  // with kCreateNew): a byte-range lock of its first byte, held by this
+  // handle, so that every other handle (in this process or another, on this
+  // machine or one sharing the filesystem) is kept out; *taken is false
+  // while another holds it. The lock goes with Unlock or when the process ends.
   [[nodiscard]] virtual int TryLock(int handle, bool* taken) = 0;
   // Releases the lock and closes the handle.
   virtual int Unlock(int handle) = 0;
@@ -231,6 +253,13 @@ class SystemWrapper : public System {
   }
   int CreateUnique(const std::string& prefix, std::string* path, int* handle) override {
     return target_->CreateUnique(prefix, path, handle);
+  }
+  int MoveBeside(int handle, const std::string& path, const std::string& prefix,
+                 std::string* made) override {
+    return target_->MoveBeside(handle, path, prefix, made);
+  }
+  int RenameOpen(int handle, const std::string& from, const std::string& to) override {
+    return target_->RenameOpen(handle, from, to);
   }
   int SyncDirectory(const std::string& path) override { return target_->SyncDirectory(path); }
   int OpenLock(const std::string& name, int* handle) override {

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "dos/failure_code.h"
 #include "dos/system.h"
 #include "support/access_list.h"
 #include "support/child_run.h"
@@ -378,9 +379,11 @@ TEST_F(PosixSystemTest, CheckRegularTellsFilesFromEverythingElse) {
   }
 }
 
-TEST_F(PosixSystemTest, IsSameFileFollowsEveryLinkAndPath) {
+// The directories on the way are followed; the entry itself never is.
+TEST_F(PosixSystemTest, IsSameFileFollowsThePathButNeverTheNamesOwnLink) {
   WriteFile(dir_ / "other.txt", "plain");
   ASSERT_EQ(symlink("plain.txt", (dir_ / "soft").c_str()), 0);
+  ASSERT_EQ(symlink(".", (dir_ / "here").c_str()), 0);
   ASSERT_EQ(link((dir_ / "plain.txt").c_str(), (dir_ / "hard").c_str()), 0);
   int handle = -1;
   ASSERT_EQ(Os().Open(dir_ / "plain.txt", OpenMode::kRead, &handle), 0);
@@ -390,13 +393,80 @@ TEST_F(PosixSystemTest, IsSameFileFollowsEveryLinkAndPath) {
     bool same;
   } cases[] = {
       {"its own name", dir_ / "plain.txt", true},
-      {"a symbolic link to it", dir_ / "soft", true},
+      {"a symbolic link to it", dir_ / "soft", false},
+      {"a path through a directory link", dir_ / "here/plain.txt", true},
       {"a hard link", dir_ / "hard", true},
       {"a path through another directory", dir_ / "sub/../plain.txt", true},
       {"another file with the same bytes", dir_ / "other.txt", false},
       {"a missing name", dir_ / "missing", false},
   };
   for (const Case& c : cases) EXPECT_EQ(Os().IsSameFile(handle, c.path), c.same) << c.what;
+  Os().Close(handle);
+}
+
+// The second name goes through the handle: whatever Tempmsg.$$$ names by
+// then (another file, a link) stays as it is, and the name made is the
+// handle's file. A file whose name was removed has none left to link: 17,
+// for the copy through the handle. RenameOpen moves only a name that is
+// still the handle's file.
+TEST_F(PosixSystemTest, MoveBesideNamesTheHandlesFileWhateverTheOldNameNamesNow) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string& temp)> meddle;
+    int code;
+    bool old_name_stays;
+  } cases[] = {
+      {"left as it was", [](const std::string&) {}, 0, false},
+      {"swapped for another file",
+       [](const std::string& temp) {
+         unlink(temp.c_str());
+         WriteFile(temp, "forged");
+       },
+       kNotSameDevice, true},
+      {"moved away behind a link",
+       [&](const std::string& temp) {
+         ASSERT_EQ(rename(temp.c_str(), (dir_ / "moved").c_str()), 0);
+         ASSERT_EQ(symlink("moved", temp.c_str()), 0);
+       },
+       0, true},
+  };
+  for (const Case& c : cases) {
+    const std::string temp = dir_ / "Tempmsg.$$$";
+    unlink(temp.c_str());
+    unlink((dir_ / "moved").c_str());
+    int handle = -1;
+    ASSERT_EQ(Os().Open(temp, OpenMode::kCreateNew, &handle), 0) << c.what;
+    ASSERT_EQ(Os().Write(handle, "mine", 4), 0);
+    c.meddle(temp);
+    std::string placed;
+    ASSERT_EQ(Os().MoveBeside(handle, temp, dir_ / ".$$", &placed), c.code) << c.what;
+    EXPECT_EQ(Exists(temp), c.old_name_stays) << c.what;
+    if (c.old_name_stays) {
+      // A name put there is not the file, and is not moved for it.
+      EXPECT_FALSE(Os().IsSameFile(handle, temp)) << c.what;
+      EXPECT_EQ(Os().RenameOpen(handle, temp, dir_ / "input.msg"), kAccessDenied) << c.what;
+    }
+    if (c.code == 0) {
+      EXPECT_EQ(ReadFile(placed), "mine") << c.what;
+      EXPECT_EQ(Os().RenameOpen(handle, placed, dir_ / "input.msg"), 0) << c.what;
+      EXPECT_EQ(ReadFile(dir_ / "input.msg"), "mine") << c.what;
+    }
+    Os().Close(handle);
+  }
+}
+
+TEST_F(PosixSystemTest, MoveBesideAnotherFilesystemMakesNoNameAndChangesNothing) {
+  TempDir shm("/dev/shm");
+  struct stat a, b;
+  if (stat(dir_.path().c_str(), &a) != 0 || stat(shm.path().c_str(), &b) != 0 ||
+      a.st_dev == b.st_dev)
+    GTEST_SKIP() << "needs the test directory and /dev/shm on different filesystems";
+  int handle = -1;
+  ASSERT_EQ(Os().Open(dir_ / "Tempmsg.$$$", OpenMode::kCreateNew, &handle), 0);
+  std::string placed;
+  EXPECT_EQ(Os().MoveBeside(handle, dir_ / "Tempmsg.$$$", shm / ".$$", &placed), kNotSameDevice);
+  EXPECT_TRUE(Exists(dir_ / "Tempmsg.$$$"));
+  EXPECT_TRUE(testing_support::FileNamesIn(shm.path()).empty());
   Os().Close(handle);
 }
 

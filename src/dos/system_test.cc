@@ -78,7 +78,7 @@ TEST(SystemContract, ALockHeldThroughOneHandleKeepsOutAnotherHandleInTheSameProc
   // A staging copy, locked by its maker, is not for a clean-up's taking.
   std::string copy;
   int maker = -1, looker = -1;
-  ASSERT_EQ(os.CreateUnique(dir / ".Tm", &copy, &maker), 0);
+  ASSERT_EQ(os.CreateUnique(dir / ".$$", &copy, &maker), 0);
   ASSERT_EQ(os.TryLock(maker, &taken), 0);
   ASSERT_TRUE(taken);
   ASSERT_EQ(os.OpenOwnFile(copy, &looker), 0);
@@ -88,6 +88,39 @@ TEST(SystemContract, ALockHeldThroughOneHandleKeepsOutAnotherHandleInTheSameProc
   ASSERT_EQ(os.TryLock(looker, &taken), 0);
   EXPECT_TRUE(taken) << "an abandoned copy could not be taken";
   EXPECT_EQ(os.Unlock(looker), 0);
+}
+
+// The text of an open Tempmsg.$$$ reaches the message through its handle:
+// a new name beside the message, the old one gone, then over the message,
+// the handle still the file's throughout; on every system. Read back
+// through the same handle, as a copy across filesystems reads it.
+TEST(SystemContract, AnOpenFileIsMovedBesideTheMessageAndOverItThroughItsHandle) {
+  testing_support::TempDir dir;
+  System& os = OperatingSystem();
+  const char sep = PlatformPaths().separator;
+  testing_support::MakeDir(dir / "msgs");
+  const std::string temp = dir / "Tempmsg.$$$";
+  const std::string message = dir.path() + sep + "msgs" + sep + "input.msg";
+  testing_support::WriteFile(message, "old");
+  int handle = -1;
+  ASSERT_EQ(os.Open(temp, OpenMode::kCreateNew, &handle), 0);
+  ASSERT_EQ(os.Write(handle, "new text", 8), 0);
+  char back[16];
+  size_t got = 0;
+  ASSERT_EQ(os.ReadAt(handle, 0, back, sizeof back, &got), 0);
+  EXPECT_EQ(std::string(back, got), "new text");
+  std::string placed;
+  const std::string prefix = dir.path() + sep + "msgs" + sep + ".$$";
+  ASSERT_EQ(os.MoveBeside(handle, temp, prefix, &placed), 0);
+  EXPECT_EQ(placed.size(), prefix.size() + kUniqueEndingLength) << placed;
+  EXPECT_EQ(placed.rfind(prefix, 0), 0u) << placed;
+  EXPECT_FALSE(testing_support::Exists(temp));
+  EXPECT_TRUE(os.IsSameFile(handle, placed));
+  ASSERT_EQ(os.RenameOpen(handle, placed, message), 0);
+  EXPECT_TRUE(os.IsSameFile(handle, message));
+  EXPECT_FALSE(testing_support::Exists(placed));
+  EXPECT_EQ(os.Close(handle), 0);
+  EXPECT_EQ(testing_support::ReadFile(message), "new text");
 }
 
 }  // namespace

@@ -158,6 +158,99 @@ TEST_F(Win32SystemTest, RenameReplacesAFile) {
   EXPECT_EQ(ReadFile(to), "newer");
 }
 
+// The open file itself is moved, by its handle: beside the message under a
+// new name that only it has, then over the message.
+TEST_F(Win32SystemTest, TheOpenFileIsMovedBesideTheMessageAndOverItByItsHandle) {
+  testing_support::MakeDir(dir_ / "msgs");
+  const std::string temp = dir_ / "Tempmsg.$$$", message = dir_ / "msgs\\input.msg";
+  WriteFile(message, "old text");
+  int handle = -1;
+  ASSERT_EQ(os.Open(temp, OpenMode::kCreateNew, &handle), 0);
+  ASSERT_EQ(os.Write(handle, "new text", 8), 0);
+  std::string placed;
+  const std::string prefix = dir_ / "msgs\\.$$";
+  ASSERT_EQ(os.MoveBeside(handle, temp, prefix, &placed), 0);
+  EXPECT_EQ(placed.rfind(prefix, 0), 0u) << placed;
+  EXPECT_EQ(placed.size(), prefix.size() + kUniqueEndingLength) << placed;
+  EXPECT_FALSE(testing_support::Exists(temp)) << "the file has one name only";
+  EXPECT_TRUE(os.IsSameFile(handle, placed));
+  ASSERT_EQ(os.RenameOpen(handle, placed, message), 0);
+  EXPECT_TRUE(os.IsSameFile(handle, message));
+  EXPECT_FALSE(testing_support::Exists(placed));
+  EXPECT_EQ(os.Close(handle), 0);
+  EXPECT_EQ(ReadFile(message), "new text");
+}
+
+// A move by handle that another program's hold refuses (a scanner that has
+// the message open) is tried again for a while; then it fails with 5, the
+// message as it was. Other failures are not tried again.
+DWORD refused_with = 0;
+int refusals_left = 0;
+int renames_tried = 0;
+BOOL WINAPI RefusingRename(HANDLE file, FILE_INFO_BY_HANDLE_CLASS what, LPVOID info, DWORD size) {
+  if (what != FileRenameInfo) return SetFileInformationByHandle(file, what, info, size);
+  ++renames_tried;
+  if (refusals_left == 0) return SetFileInformationByHandle(file, what, info, size);
+  if (refusals_left > 0) --refusals_left;
+  SetLastError(refused_with);
+  return FALSE;
+}
+
+struct ScopedRename {
+  explicit ScopedRename(SetFileInformationCall call) { SetRenameByHandle(call); }
+  ~ScopedRename() { SetRenameByHandle(nullptr); }
+};
+
+TEST_F(Win32SystemTest, AMoveOverAHeldMessageIsTriedAgainForAWhile) {
+  ScopedRename stand_in(RefusingRename);
+  const std::string message = dir_ / "input.msg";
+  struct Case {
+    const char* what;
+    DWORD error;
+    int refusals;  // -1: for ever
+    int code;
+    bool retried;
+    bool moved;
+  } cases[] = {
+      {"held a moment", ERROR_SHARING_VIOLATION, 3, 0, true, true},
+      {"denied a moment", ERROR_ACCESS_DENIED, 2, 0, true, true},
+      {"held for good", ERROR_SHARING_VIOLATION, -1, kAccessDenied, true, false},
+      {"a full disk", ERROR_DISK_FULL, -1, kDiskFull, false, false},
+  };
+  for (const Case& c : cases) {
+    WriteFile(message, "old text");
+    std::string from;
+    int handle = -1;
+    ASSERT_EQ(os.CreateUnique(dir_ / ".$$", &from, &handle), 0) << c.what;
+    ASSERT_EQ(os.Write(handle, "new text", 8), 0);
+    refused_with = c.error;
+    refusals_left = c.refusals;
+    renames_tried = 0;
+    EXPECT_EQ(os.RenameOpen(handle, from, message), c.code) << c.what;
+    EXPECT_EQ(renames_tried > 1, c.retried) << c.what << ": " << renames_tried << " tries";
+    EXPECT_EQ(os.Close(handle), 0);
+    EXPECT_EQ(ReadFile(message), c.moved ? "new text" : "old text") << c.what;
+    if (!c.moved) {
+      EXPECT_EQ(os.Erase(from), 0) << c.what;
+    }
+  }
+}
+
+// A device name ("CON", also with no console to open) is no message: 5,
+// never the program's own fault.
+TEST_F(Win32SystemTest, ADeviceNameIsNoFileToReplace) {
+  for (const char* name : {"CON", "NUL"}) {
+    int handle = -1;
+    int code = os.Open(name, OpenMode::kRead, &handle);
+    if (code == 0) {
+      EXPECT_EQ(os.CheckRegular(handle), kAccessDenied) << name;
+      os.Close(handle);
+    } else {
+      EXPECT_EQ(code, kAccessDenied) << name;
+    }
+  }
+}
+
 // A move that fails as the stand-in is told, touching nothing.
 DWORD injected_error = 0;
 int moves_tried = 0;
@@ -290,8 +383,11 @@ TEST_F(Win32SystemTest, AFileOnAnotherVolumeIsAnotherDeviceBeforeAnythingIsMoved
   EXPECT_EQ(ReadFile(to), "old text");
 }
 
-TEST_F(Win32SystemTest, UniqueFilesAreNewAndCanBeErasedWhileOpen) {
-  std::string prefix = dir_ / ".Tm";
+// While it is open nothing can take a staging file's name away: it is not
+// shared for deletion. A run that fails closes it first, and one that is
+// stopped marks it through its handle, to go as the process ends.
+TEST_F(Win32SystemTest, UniqueFilesAreNewAndNoOneTakesThemWhileOpen) {
+  std::string prefix = dir_ / ".$$";
   std::string first, second;
   int a = -1, b = -1;
   ASSERT_EQ(os.CreateUnique(prefix, &first, &a), 0);
@@ -301,12 +397,15 @@ TEST_F(Win32SystemTest, UniqueFilesAreNewAndCanBeErasedWhileOpen) {
   EXPECT_EQ(first.size(), prefix.size() + kUniqueEndingLength) << first;
   for (char c : first.substr(prefix.size())) EXPECT_TRUE(std::isalnum(c)) << first;
   ASSERT_EQ(os.Write(a, "abc", 3), 0);
-  // A run that fails or is stopped removes its staging file at once.
-  EXPECT_EQ(os.Erase(second), 0);
+  EXPECT_EQ(os.Erase(first), kAccessDenied);
+  EXPECT_EQ(os.Rename(first, dir_ / "taken"), kAccessDenied);
+  EXPECT_FALSE(MoveFileExA(first.c_str(), (dir_ / "taken").c_str(), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_TRUE(MarkForDeletion(b));
   os.Close(a);
   os.Close(b);
   EXPECT_EQ(ReadFile(first), "abc");
   EXPECT_FALSE(testing_support::Exists(second));
+  EXPECT_FALSE(testing_support::Exists(dir_ / "taken"));
 }
 
 // The clean-up of staging copies opens them with OpenOwnFile: it neither
@@ -314,7 +413,7 @@ TEST_F(Win32SystemTest, UniqueFilesAreNewAndCanBeErasedWhileOpen) {
 TEST_F(Win32SystemTest, OpenOwnFileOpensAPlainFileAndHoldsNoOneUp) {
   std::string live;
   int maker = -1;
-  ASSERT_EQ(os.CreateUnique(dir_ / ".Tm", &live, &maker), 0);
+  ASSERT_EQ(os.CreateUnique(dir_ / ".$$", &live, &maker), 0);
   bool taken = false;
   ASSERT_EQ(os.TryLock(maker, &taken), 0);
   ASSERT_TRUE(taken);

@@ -77,6 +77,13 @@ void TextWriter::Close() {
   handle_ = -1;
 }
 
+int TextWriter::Release() {
+  Flush();
+  int handle = handle_;
+  handle_ = -1;
+  return handle;
+}
+
 int TextWriter::FlushQuietly() {
   if (handle_ < 0 || used_ == 0) return 0;
   size_t n = used_;

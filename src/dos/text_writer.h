@@ -76,6 +76,10 @@ class TextWriter {
   void Flush();
   // Flushes, then puts the file's bytes on the disk.
   void Sync();
+  // Writes out what is buffered and hands the file's handle over: the
+  // caller closes it (with Close or Unlock of the System). Not for standard
+  // output.
+  int Release();
   // Writes out what is buffered, then closes. Closing standard output leaves
   // the handle open.
   void Close();

@@ -1,5 +1,6 @@
 #include "run/replace_message.h"
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -22,29 +23,39 @@ bool IsLetterOrDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
+std::string StagingPrefix() {
+  return dos::DirectoryPrefixOf(Run.MessagePath) + std::string(kStagingPrefix);
+}
+
 // Tempmsg.$$$ must still be the file this run wrote (open as `temp`), and
 // Huemark.lck the lock it holds. Someone may have put a file of their own
 // in Tempmsg.$$$'s place; or removed the lock while this run held it, so
 // that another run made a new one, took it and made its own Tempmsg.$$$.
 // Either way the name no longer leads to this caller's text: the message
-// stays as it is.
-void CheckRunFilesAreOurs(int temp) {
-  if (dos::Sys().IsSameFile(temp, Run.TempPath) && HoldsDirectoryLock()) return;
+// stays as it is. (What takes the message's place is reached through the
+// handle from here on; this says early that the run's files were meddled
+// with.)
+[[noreturn]] void RunFilesChanged() {
   dos::TextWriter& out = dos::Console();
   out.WriteText("Tempmsg.$$$ or Huemark.lck was removed or replaced during the run.");
   out.WriteLine();
   dos::IoFailure(dos::kAccessDenied);
 }
 
+void CheckRunFilesAreOurs(int temp) {
+  if (!dos::Sys().IsSameFile(temp, Run.TempPath) || !HoldsDirectoryLock()) RunFilesChanged();
+}
+
 // A new staging copy beside the message, locked while it exists so that a
-// later run's clean-up leaves it alone, and the run's scratch file. One taken away by such a
-// clean-up in the moment between its making and its locking is made anew.
+// later run's clean-up leaves it alone, and the run's scratch file. One
+// taken away by such a clean-up in the moment between its making and its
+// locking is made anew.
 void CreateStagingCopy(std::string* path, int* handle) {
   dos::System& sys = dos::Sys();
-  const std::string prefix = dos::DirectoryPrefixOf(Run.MessagePath) + std::string(kStagingPrefix);
+  const std::string prefix = StagingPrefix();
   for (int attempt = 1;; ++attempt) {
     dos::Check(sys.CreateUnique(prefix, path, handle));
-    dos::SetScratchFile(*path);
+    dos::SetScratchFile(*path, *handle);
     bool taken = false;
     dos::Check(sys.TryLock(*handle, &taken));
     if (taken && sys.IsSameFile(*handle, *path)) return;
@@ -55,38 +66,39 @@ void CreateStagingCopy(std::string* path, int* handle) {
   }
 }
 
-// The message lies on another filesystem than the temporary file, so no
-// rename can bring the text over. Copy it into a new file beside the
-// message, put that on the disk, and only then rename it over the message;
-// the temporary file goes last, when its text is safe in the message's
-// place. The copy, too, is given the message's permissions and owner first:
-// those the temporary file was given, as the message itself is closed by
-// now.
-void MoveAcrossFilesystems() {
+// No second name can be given to the temporary file beside the message
+// (another filesystem, or no way to name a file by its handle): copy the
+// text, read back through the handle it was written through, into a new
+// file there, give that the message's access, put it on the disk, and only
+// then move it over the message, locked until it is there. Tempmsg.$$$
+// goes last, when its text is safe in the message's place; until then a
+// failure leaves the text in it.
+void CopyBesideMessage(int temp) {
   dos::System& sys = dos::Sys();
   std::string staging;
   int out = -1;
   CreateStagingCopy(&staging, &out);
-  int in = -1;
-  dos::Check(sys.Open(Run.TempPath, dos::OpenMode::kRead, &in));
   static char buffer[64 * 1024];
-  for (;;) {
+  for (int64_t at = 0;;) {
     size_t got = 0;
-    dos::Check(sys.Read(in, buffer, sizeof buffer, &got));
+    dos::Check(sys.ReadAt(temp, at, buffer, sizeof buffer, &got));
     if (got == 0) break;
     dos::Check(sys.Write(out, buffer, got));
+    at += static_cast<int64_t>(got);
   }
-  dos::Check(sys.CopyAccess(in, out));
+  dos::Check(sys.CopyAccess(Run.MessageFile.handle(), out));
   dos::Check(sys.Sync(out));
-  // What was copied is still this run's text, and the lock still its own.
-  CheckRunFilesAreOurs(in);
-  dos::Check(sys.Close(in));
-  // Closed before the rename: Windows renames no file that is open.
-  dos::Check(sys.Unlock(out));
-  dos::Check(sys.Rename(staging, Run.MessagePath));
+  // Windows replaces no file that is open.
+  Run.MessageFile.Close();
+  dos::Check(sys.RenameOpen(out, staging, Run.MessagePath));
   dos::SetScratchFile("");
+  dos::Check(sys.Unlock(out));
   dos::Check(sys.SyncDirectory(Run.MessagePath));
-  dos::Check(sys.Erase(Run.TempPath));
+  // Only while the name is still this run's file; closed first, as Windows
+  // erases no name that this run holds open without sharing its deletion.
+  const bool ours = sys.IsSameFile(temp, Run.TempPath);
+  dos::Check(sys.Unlock(temp));
+  if (ours) dos::Check(sys.EraseIfPresent(Run.TempPath));
 }
 
 }  // namespace
@@ -112,6 +124,7 @@ void RemoveAbandonedCopies(const std::string& dir) {
     int copy = -1;
     if (sys.OpenOwnFile(path, &copy) != 0) continue;  // another's, a link, gone
     bool taken = false;
+    // Locked, and the name still the file locked: no run holds it.
     if (sys.TryLock(copy, &taken) == 0 && taken && sys.IsSameFile(copy, path)) {
       int removed = sys.Erase(path);
       (void)removed;
@@ -121,27 +134,52 @@ void RemoveAbandonedCopies(const std::string& dir) {
   }
 }
 
+// What takes the message's place is the file this run wrote, reached
+// through the handle it holds: its name Tempmsg.$$$ lies in the working
+// directory, which other runs and perhaps other accounts share, and is
+// never renamed or reopened. The file is given a second name beside the
+// message through its handle, loses Tempmsg.$$$, and only there, where the
+// message's own directory guards it, gets the message's access; until then
+// only its owner may open it.
 void ReplaceMessage() {
   dos::System& sys = dos::Sys();
+  // The text on the disk while its only name is still Tempmsg.$$$: a run
+  // stopped in this long step leaves it there.
   Run.TempFile.Sync();
+  const int temp = Run.TempFile.Release();
   // The message may be replaced only where it could be erased: a read-only
   // message (or one reached through a link to a read-only file) stays as
   // it is, and the text waits in the temporary file.
   dos::Check(sys.CheckErasable(Run.MessagePath));
-  // Whoever could read or write the message can do so with its
-  // replacement, and nobody else: it takes the message's permissions, and
-  // its owner where we may give it.
-  dos::Check(sys.CopyAccess(Run.MessageFile.handle(), Run.TempFile.handle()));
-  CheckRunFilesAreOurs(Run.TempFile.handle());
-  Run.TempFile.Close();
-  // Windows replaces no file that is open, ours included.
-  Run.MessageFile.Close();
-  // One atomic step, so the message path never names nothing.
-  int code = sys.Rename(Run.TempPath, Run.MessagePath);
+  CheckRunFilesAreOurs(temp);
+  // Locked, so that no clean-up takes the file once it has a staging name.
+  bool taken = false;
+  dos::Check(sys.TryLock(temp, &taken));
+  if (!taken) dos::IoFailure(dos::kAccessDenied);
+  std::string placed;
+  int code = sys.MoveBeside(temp, Run.TempPath, StagingPrefix(), &placed);
   if (code == dos::kNotSameDevice) {
-    MoveAcrossFilesystems();
+    CopyBesideMessage(temp);
   } else {
     dos::Check(code);
+    // Tempmsg.$$$ moved to another name (by someone who may write the
+    // working directory) still names the file there: it must not get the
+    // message's access.
+    if (sys.Inspect(placed).other_names) RunFilesChanged();
+    // From here on the text's one name is `placed`, beside the message: a
+    // failure leaves it waiting there, with no more access than the
+    // message's, until a later run's clean-up.
+    //
+    // Whoever could read or write the message can do so with its
+    // replacement, and nobody else.
+    dos::Check(sys.CopyAccess(Run.MessageFile.handle(), temp));
+    // The access, too, reaches the disk before the rename.
+    dos::Check(sys.Sync(temp));
+    // Windows replaces no file that is open.
+    Run.MessageFile.Close();
+    // One atomic step, so the message path never names nothing.
+    dos::Check(sys.RenameOpen(temp, placed, Run.MessagePath));
+    dos::Check(sys.Unlock(temp));
     dos::Check(sys.SyncDirectory(Run.MessagePath));
   }
   ReleaseDirectoryLock();

@@ -162,8 +162,9 @@ INSTANTIATE_TEST_SUITE_P(
         TempCase{"Fifo", [](HostileFilesTest* t) { t->Fifo(kTemp); }, true},
         TempCase{"StaleFileOfAnEarlierRun",
                  [](HostileFilesTest* t) { t->Write(kTemp, std::string(5000, 'o'), 0666); }, true},
+        // A link is removed by itself, whatever it leads to: the message too.
         TempCase{"LinkToTheMessage", [](HostileFilesTest* t) { t->Link("input.msg", kTemp); },
-                 false},
+                 true},
         TempCase{"HardLinkOfTheMessage",
                  [](HostileFilesTest* t) {
                    ASSERT_EQ(link(t->Path("input.msg").c_str(), t->Path(kTemp).c_str()), 0);
@@ -174,7 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
                    t->Link(t->Path("input.msg"), "via");
                    t->Link("via", kTemp);
                  },
-                 false}),
+                 true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(HostileFilesTest, AMessagePathThatLeadsToTheTemporaryOrTheLockFileIsLeftAlone) {

@@ -140,6 +140,14 @@ class Board {
     return kBanner + (setting_ == Setting::kTaglinesMissing ? kNotice : Thanks(kCaller));
   }
 
+  // True when one staging copy beside the message holds `text`.
+  bool TextWaitsBeside(const std::string& text) const {
+    const std::string dir = DirOf(message_);
+    for (const std::string& name : FileNamesIn(dir))
+      if (IsStagingCopy(name) && testing_support::ReadFile(dir + "/" + name) == text) return true;
+    return false;
+  }
+
   // Files a run left that it should not have: anything new but the
   // temporary file, and beside the message the files of a copy in progress
   // when `copies_allowed`.
@@ -170,6 +178,9 @@ struct Expected {
   std::string out;
   bool replaced;                // the message holds the colourised text, else the original
   bool copies_allowed = false;  // a copy in progress may be left beside the message
+  // The text waits beside the message under a staging name (implies
+  // copies_allowed).
+  bool waits_beside = false;
 };
 
 // What is wrong with the outcome of a run on `board`; empty when nothing.
@@ -197,7 +208,9 @@ std::string Problems(const Board& board, const Outcome& r, const Expected& e) {
   if (e.status == 0 && testing_support::Exists(board.temp()))
     problems += "a successful run left the temporary file; ";
   problems += LockFileProblems(board.work());
-  std::string strays = board.Strays(e.copies_allowed);
+  if (e.waits_beside && !board.TextWaitsBeside(Colourised()))
+    problems += "the text does not wait beside the message; ";
+  std::string strays = board.Strays(e.copies_allowed || e.waits_beside);
   if (!strays.empty()) problems += "left behind: " + strays;
   return problems;
 }
@@ -227,9 +240,12 @@ class FaultInjectionTest : public ::testing::TestWithParam<Setting> {
     ASSERT_LT(clean_.size(), Trace::kCapacity);
     clean_out_ = board.clean_out();
     clean_status_ = board.clean_status();
-    // The operation that puts the text in the message's place.
+    // The operation that puts the text in the message's place, and the one
+    // that gave the temporary file its second name beside the message, if
+    // the text went that way: from there on its only name.
     for (size_t i = 0; i < clean_.size(); ++i) {
-      if (clean_[i].op == Op::kRename && clean_[i].result == 0 &&
+      if (clean_[i].op == Op::kMoveBeside && clean_[i].result == 0) placed_at_ = i + 1;
+      if (clean_[i].op == Op::kRenameOpen && clean_[i].result == 0 &&
           clean_[i].to == board.message_arg()) {
         replaced_at_ = i + 1;
         break;
@@ -260,7 +276,13 @@ class FaultInjectionTest : public ::testing::TestWithParam<Setting> {
   std::string clean_out_;
   int clean_status_ = 0;
   size_t replaced_at_ = SIZE_MAX;
+  size_t placed_at_ = SIZE_MAX;
   int reported_ = 0;
+
+  // A run that ends at operation `k` after the text's one name is beside
+  // the message and before it took the message's place leaves the text
+  // waiting there, under its staging name.
+  bool WaitsBesideTheMessage(size_t k) const { return k > placed_at_ && k <= replaced_at_; }
 };
 
 TEST_P(FaultInjectionTest, EveryFailureEndsTheRunWithItsCodeAndKeepsTheMessageWhole) {
@@ -270,15 +292,15 @@ TEST_P(FaultInjectionTest, EveryFailureEndsTheRunWithItsCodeAndKeepsTheMessageWh
     for (int code : PlausibleCodes(op, kTempName)) {
       ++tried;
       Expected expected;
-      if (op.op == Op::kRename && code == 17) {
-        // The temporary file cannot be renamed onto the message: the text
+      if (op.op == Op::kMoveBeside && code == 17) {
+        // The temporary file can have no name beside the message: the text
         // is copied over instead and the run goes on.
         expected = {clean_status_, clean_out_, true};
       } else {
         // What it had put out so far, then the failure line. A failing write
         // of standard output loses its own bytes: they are not put out.
         expected = {code, clean_out_.substr(0, op.stdout_produced) + FailureOutput(code),
-                    k > replaced_at_};
+                    k > replaced_at_, false, WaitsBesideTheMessage(k)};
       }
       if (!RunAndCheck({k, Fault::kFail, code}, expected,
                        Where(k, op) + " failing with " + std::to_string(code)))
@@ -348,7 +370,8 @@ TEST_P(FaultInjectionTest, ABreakSignalAtAnyOperationEndsWithStatus255AndNoFailu
     const OpRecord& op = clean_[k - 1];
     for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
       ++sent;
-      Expected expected{255, clean_out_.substr(0, op.stdout_produced), k > replaced_at_};
+      Expected expected{255, clean_out_.substr(0, op.stdout_produced), k > replaced_at_, false,
+                        WaitsBesideTheMessage(k)};
       if (!RunAndCheck({k, Fault::kSignal, signal}, expected,
                        std::string(strsignal(signal)) + " at " + Where(k, op)))
         return;

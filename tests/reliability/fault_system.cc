@@ -43,6 +43,10 @@ const char* OpName(Op op) {
       return "Rename";
     case Op::kCreateUnique:
       return "CreateUnique";
+    case Op::kMoveBeside:
+      return "MoveBeside";
+    case Op::kRenameOpen:
+      return "RenameOpen";
     case Op::kSyncDirectory:
       return "SyncDirectory";
     case Op::kOpenLock:
@@ -227,6 +231,19 @@ int FaultSystem::CreateUnique(const std::string& prefix, std::string* path, int*
   return AfterOpening(result, result == 0 ? *handle : -1, result == 0 ? *path : "");
 }
 
+int FaultSystem::MoveBeside(int handle, const std::string& path, const std::string& prefix,
+                            std::string* made) {
+  if (int code = Before(Op::kMoveBeside, handle, path)) return code;
+  int result = target()->MoveBeside(handle, path, prefix, made);
+  if (last_ && result == 0) CopyName(last_->to, *made);
+  return After(result);
+}
+
+int FaultSystem::RenameOpen(int handle, const std::string& from, const std::string& to) {
+  if (int code = Before(Op::kRenameOpen, handle, from, to)) return code;
+  return After(target()->RenameOpen(handle, from, to));
+}
+
 int FaultSystem::SyncDirectory(const std::string& path) {
   if (int code = Before(Op::kSyncDirectory, -1, path)) return code;
   return After(target()->SyncDirectory(path));
@@ -256,6 +273,12 @@ int FaultSystem::Unlock(int handle) {
 int AnotherFilesystem::Rename(const std::string& from, const std::string& to) {
   if (from == moved_) return dos::kNotSameDevice;
   return target()->Rename(from, to);
+}
+
+int AnotherFilesystem::MoveBeside(int handle, const std::string& path, const std::string& prefix,
+                                  std::string* made) {
+  if (path == moved_) return dos::kNotSameDevice;
+  return target()->MoveBeside(handle, path, prefix, made);
 }
 
 std::vector<int> PlausibleCodes(const OpRecord& record, std::string_view temp_name) {
@@ -288,9 +311,12 @@ std::vector<int> PlausibleCodes(const OpRecord& record, std::string_view temp_na
       // A missing name is no failure: only refusals and the disk remain.
       return {kAccessDenied, kWriteProtected, kGeneralFailure};
     case Op::kRename:
-      if (record.path == temp_name)
-        return {kPathNotFound, kAccessDenied, kNotSameDevice, kGeneralFailure};
+    case Op::kRenameOpen:
       return {kPathNotFound, kAccessDenied, kGeneralFailure};
+    case Op::kMoveBeside:
+      if (record.path == temp_name)
+        return {kPathNotFound, kAccessDenied, kNotSameDevice, kDiskFull, kGeneralFailure};
+      return {kPathNotFound, kAccessDenied, kDiskFull, kGeneralFailure};
     case Op::kCreateUnique:
       return {kPathNotFound, kTooManyOpenFiles, kAccessDenied, kDiskFull, kGeneralFailure};
     case Op::kSyncDirectory:

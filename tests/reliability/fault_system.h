@@ -31,6 +31,8 @@ enum class Op : uint8_t {
   kCheckErasable,
   kRename,
   kCreateUnique,
+  kMoveBeside,
+  kRenameOpen,
   kSyncDirectory,
   kOpenLock,
   kOpenOwnFile,
@@ -49,7 +51,7 @@ struct OpRecord {
   size_t stdout_written;   // bytes on standard output before the operation
   size_t stdout_produced;  // the same plus what the console still buffered
   char path[256];          // the name worked on, cut to fit
-  char to[256];            // the new name of a rename; the name CreateUnique made
+  char to[256];            // the new name of a rename; the name CreateUnique or MoveBeside made
 };
 
 // The operations of one run, in memory shared with forked children.
@@ -111,6 +113,9 @@ class FaultSystem : public dos::SystemWrapper {
   int CheckErasable(const std::string& path) override;
   int Rename(const std::string& from, const std::string& to) override;
   int CreateUnique(const std::string& prefix, std::string* path, int* handle) override;
+  int MoveBeside(int handle, const std::string& path, const std::string& prefix,
+                 std::string* made) override;
+  int RenameOpen(int handle, const std::string& from, const std::string& to) override;
   int SyncDirectory(const std::string& path) override;
   int OpenLock(const std::string& name, int* handle) override;
   int OpenOwnFile(const std::string& path, int* handle) override;
@@ -133,14 +138,16 @@ class FaultSystem : public dos::SystemWrapper {
 };
 
 // The working directory as if on another filesystem than the message: a
-// rename of `moved` gives 17, as it would there, so that the run takes its
-// way across filesystems (a copy beside the message) wherever the test runs.
-// Everything else is the target's.
+// second name for `moved` beside the message gives 17, as it would there,
+// so that the run takes its way across filesystems (a copy beside the
+// message) wherever the test runs. Everything else is the target's.
 class AnotherFilesystem : public dos::SystemWrapper {
  public:
   explicit AnotherFilesystem(std::string moved, dos::System* target = &dos::OperatingSystem())
       : SystemWrapper(target), moved_(std::move(moved)) {}
   int Rename(const std::string& from, const std::string& to) override;
+  int MoveBeside(int handle, const std::string& path, const std::string& prefix,
+                 std::string* made) override;
 
  private:
   std::string moved_;
@@ -148,7 +155,8 @@ class AnotherFilesystem : public dos::SystemWrapper {
 
 // The codes a failure of this operation can plausibly bring, as the program
 // would receive them from the operating system. `temp_name` is the name of
-// the run's temporary file: only a rename of it can meet another drive.
+// the run's temporary file: only a second name for it can meet another
+// drive.
 std::vector<int> PlausibleCodes(const OpRecord& record, std::string_view temp_name);
 
 }  // namespace reliability

@@ -202,7 +202,7 @@ TEST(StagingCopies, CopiesLeftByKilledRunsAreRemovedByTheNextRunThere) {
   size_t made = 0, renamed = 0;
   for (size_t i = 0; i < trace.size(); ++i) {
     if (trace[i].op == Op::kCreateUnique && made == 0) made = i + 1;
-    if (trace[i].op == Op::kRename && made != 0 && trace[i].result == 0) renamed = i + 1;
+    if (trace[i].op == Op::kRenameOpen && made != 0 && trace[i].result == 0) renamed = i + 1;
   }
   ASSERT_GT(made, 0u);
   ASSERT_GT(renamed, made + 2);
@@ -226,12 +226,12 @@ TEST(StagingCopies, CopiesLeftByKilledRunsAreRemovedByTheNextRunThere) {
         << name << ": not a staging copy's name, or longer than input.msg";
 
   // Copies that are not for the taking.
-  testing_support::WriteFile(dir + "/.TmHELD01", "held");
-  int held = open((dir + "/.TmHELD01").c_str(), O_RDWR | O_CLOEXEC);
+  testing_support::WriteFile(dir + "/.$$HELD01", "held");
+  int held = open((dir + "/.$$HELD01").c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(held, 0);
   ASSERT_TRUE(testing_support::LockFirstByte(held));
-  testing_support::WriteFile(dir + "/.TmNotACopy", "mine");
-  std::set<std::string> kept = {"input.msg", ".TmHELD01", ".TmNotACopy"};
+  testing_support::WriteFile(dir + "/.$$NotACopy", "mine");
+  std::set<std::string> kept = {"input.msg", ".$$HELD01", ".$$NotACopy"};
   Outcome r =
       testing_support::RunBinary(testing_support::BuiltProgram("huemark"), board.invocation);
   close(held);
@@ -251,16 +251,16 @@ TEST(StagingCopies, AnotherUsersCopyIsKeptByTheNextRunThere) {
     GTEST_SKIP() << "needs /tmp and /dev/shm on different filesystems";
   BigBoard board(Place::kOnAnotherFilesystem);
   const std::string dir = board.message().substr(0, board.message().rfind('/'));
-  testing_support::WriteFile(dir + "/.TmLEFT01", "left");
-  testing_support::WriteFile(dir + "/.TmOTHER1", "theirs");
-  ASSERT_EQ(chown((dir + "/.TmOTHER1").c_str(), 65534, 65534), 0);
+  testing_support::WriteFile(dir + "/.$$LEFT01", "left");
+  testing_support::WriteFile(dir + "/.$$OTHER1", "theirs");
+  ASSERT_EQ(chown((dir + "/.$$OTHER1").c_str(), 65534, 65534), 0);
   Outcome r =
       testing_support::RunBinary(testing_support::BuiltProgram("huemark"), board.invocation);
   EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
   EXPECT_TRUE(MessageHolds(board.message()) == Holds::kComplete);
-  EXPECT_EQ(StrayFiles(dir, {"input.msg", ".TmOTHER1"}), "");
-  EXPECT_TRUE(testing_support::Exists(dir + "/.TmOTHER1")) << ".TmOTHER1 was removed";
-  EXPECT_EQ(testing_support::ReadFile(dir + "/.TmOTHER1"), "theirs");
+  EXPECT_EQ(StrayFiles(dir, {"input.msg", ".$$OTHER1"}), "");
+  EXPECT_TRUE(testing_support::Exists(dir + "/.$$OTHER1")) << ".$$OTHER1 was removed";
+  EXPECT_EQ(testing_support::ReadFile(dir + "/.$$OTHER1"), "theirs");
 }
 
 INSTANTIATE_TEST_SUITE_P(Message, KillTest,

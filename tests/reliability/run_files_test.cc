@@ -21,6 +21,7 @@
 #include "dos/system.h"
 #include "run/run_program.h"
 #include "run_results.h"
+#include "stopped_run.h"
 #include "support/board_lock-posix.h"
 
 namespace reliability {
@@ -62,65 +63,6 @@ class StoppingSystem : public dos::SystemWrapper {
   int writes_ = 0;
 };
 
-// One run of the program in a forked child, with a stand-in System; its
-// standard output goes to a file.
-class Node {
- public:
-  Node(const std::string& cwd, std::vector<std::string> args, dos::System* system)
-      : out_(out_dir_ / "stdout") {
-    args.insert(args.begin(), "huemark");
-    std::fflush(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-      int out = open(out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int in = open("/dev/null", O_RDONLY);
-      if (out < 0 || in < 0 || chdir(cwd.c_str()) != 0) _exit(126);
-      dup2(in, 0);
-      dup2(out, 1);
-      std::vector<char*> argv;
-      for (std::string& arg : args) argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      dos::InstallBreakHandlers();
-      dos::SetCommandLine(static_cast<int>(argv.size() - 1), argv.data());
-      dos::SetSystem(system);
-      run::RunProgram();
-    }
-  }
-  ~Node() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  // True once the run has stopped itself.
-  bool WaitStopped() {
-    int status = 0;
-    return pid_ > 0 && waitpid(pid_, &status, WUNTRACED) == pid_ && WIFSTOPPED(status);
-  }
-  // Lets a stopped run go on, waits for its end and gives its exit status
-  // (-1 when it did not exit).
-  int ContinueToEnd() {
-    kill(pid_, SIGCONT);
-    return WaitEnd();
-  }
-  int WaitEnd() {
-    int status = 0;
-    pid_t done;
-    do {
-      done = waitpid(pid_, &status, 0);
-    } while (done == pid_ && WIFSTOPPED(status));
-    pid_ = -1;
-    return done >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::string out() const { return ReadFile(out_); }
-
- private:
-  TempDir out_dir_;
-  std::string out_;
-  pid_t pid_ = -1;
-};
-
 class RunFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -151,7 +93,9 @@ class RunFilesTest : public ::testing::Test {
 
 // The run stopped while it writes Tempmsg.$$$, or the staging copy beside a
 // message on another filesystem; then something is done to the working
-// directory; then the run goes on.
+// directory; then the run goes on. Stopped while it writes Tempmsg.$$$, it
+// finds out at its last look (5, the message untouched); stopped later,
+// its text goes by its handle and nothing done to the names reaches it.
 struct Case {
   const char* name;
   bool away;  // the first message on another filesystem
@@ -159,6 +103,10 @@ struct Case {
   // Another run in the same directory, on the second message.
   enum Other { kNone, kRunsToItsEnd, kStoppedWhileWriting } other;
   bool swap_temp;  // someone puts their own file in Tempmsg.$$$'s place
+  // Stopped after its last look at its files (while it copies the text,
+  // read through its handle, beside the message): what is done to the
+  // names then no longer reaches it, and it ends with 0 and its own text.
+  bool after_last_look = false;
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -167,7 +115,7 @@ void PrintTo(const Case& c, std::ostream* os) {
 
 class ChangedFilesTest : public RunFilesTest, public ::testing::WithParamInterface<Case> {};
 
-TEST_P(ChangedFilesTest, TheStoppedRunEndsWith5AndEachMessageIsItsOriginalOrItsOwnText) {
+TEST_P(ChangedFilesTest, TheStoppedRunEndsWith5OrItsOwnTextAndEachMessageIsNeverAnothers) {
   const Case& c = GetParam();
   std::unique_ptr<TempDir> away;
   if (c.away) {
@@ -204,10 +152,16 @@ TEST_P(ChangedFilesTest, TheStoppedRunEndsWith5AndEachMessageIsItsOriginalOrItsO
     }
   }
 
-  EXPECT_EQ(first.ContinueToEnd(), 5);
-  EXPECT_EQ(first.out(), kBanner + kChanged + FailureOutput(5));
+  if (c.after_last_look) {
+    EXPECT_EQ(first.ContinueToEnd(), 0);
+    EXPECT_EQ(first.out(), kBanner + Thanks("Node Caller"));
+  } else {
+    EXPECT_EQ(first.ContinueToEnd(), 5);
+    EXPECT_EQ(first.out(), kBanner + kChanged + FailureOutput(5));
+  }
   if (c.other == Case::kStoppedWhileWriting) second_status = second->ContinueToEnd();
-  EXPECT_EQ(Holds(first_path, first_), "its original");
+  EXPECT_EQ(Holds(first_path, first_),
+            c.after_last_look ? "its own colourised text" : "its original");
   if (second) {
     EXPECT_EQ(second_status, 0);
     EXPECT_EQ(second->out(), kBanner + Thanks("Node Caller"));
@@ -234,9 +188,9 @@ INSTANTIATE_TEST_SUITE_P(
              Case::kRunsToItsEnd, false},
         Case{"AwayTempSwappedWhileWritten", true, StoppingSystem::kTempFile, Case::kNone, true},
         Case{"AwayTempSwappedDuringTheStagingCopy", true, StoppingSystem::kStagingCopy, Case::kNone,
-             true},
+             true, true},
         Case{"AwayLockRemovedAndAnotherRunWritingItsOwn", true, StoppingSystem::kStagingCopy,
-             Case::kStoppedWhileWriting, false}),
+             Case::kStoppedWhileWriting, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Between a run's opening of Huemark.lck and its taking of the lock, the

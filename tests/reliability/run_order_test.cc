@@ -7,8 +7,12 @@
 // file's sync, then the rename, then the sync of the message's directory.
 // The same holds for the copy made beside a message on another filesystem.
 // The kill tests cannot see any of this: a killed process loses nothing the
-// system had already taken. Before the rename the file is also given the
-// message's access, so that the message is at no moment anyone else's.
+// system had already taken. Before the rename, and only once it lies beside
+// the message, the file is also given the message's access, so that the
+// message is at no moment anyone else's and the text is never more open
+// than the message in the working directory. It is reached through the
+// handle it was written through, never reopened or renamed by a name in the
+// working directory.
 //
 // Other nodes wait for the directory's lock only while a run needs the
 // temporary file: the lock is let go after the replacement and before the
@@ -151,7 +155,7 @@ class RecordedRun {
 struct DurabilityCase {
   const char* name;
   RecordedRun::Place place;
-  bool rename_refused;  // the temporary file's rename gives 17 (AnotherFilesystem)
+  bool rename_refused;  // the temporary file's name beside the message gives 17 (AnotherFilesystem)
   bool staging_copy;    // the text reaches the message through a copy beside it
 };
 
@@ -177,33 +181,52 @@ class DurabilityOrderTest : public ::testing::TestWithParam<DurabilityCase> {
     listing_ = "the run's operations but reads:\n" + Listing(ops);
 
     rename_ = First(ops, [&](const OpRecord& o) {
-      return o.op == Op::kRename && o.result == 0 && o.to == run_->message_arg();
+      return o.op == Op::kRenameOpen && o.result == 0 && o.to == run_->message_arg();
     });
     ASSERT_NE(rename_, kNone) << "no rename onto the message\n" << listing_;
     renamed_ = ops[rename_].path;
+    handle_ = ops[rename_].handle;
+    // Where the name beside the message came from: a copy made there, or a
+    // second name given to the temporary file through its handle.
+    placed_ = First(
+        ops,
+        [&](const OpRecord& o) {
+          return (o.op == Op::kCreateUnique || o.op == Op::kMoveBeside) && o.result == 0 &&
+                 o.to == renamed_;
+        },
+        0, rename_);
+    ASSERT_NE(placed_, kNone) << renamed_ << " was not made by the run\n" << listing_;
+    ASSERT_EQ(dos::DirectoryOf(renamed_), dos::DirectoryOf(run_->message_arg()))
+        << "the name renamed onto the message is not beside it\n"
+        << listing_;
     if (c.staging_copy) {
-      ASSERT_NE(renamed_, kTempName) << "the text went another way than a copy beside the message";
+      ASSERT_EQ(ops[placed_].op, Op::kCreateUnique)
+          << "the text went another way than a copy beside the message\n"
+          << listing_;
     } else {
-      ASSERT_EQ(renamed_, kTempName);
+      ASSERT_EQ(ops[placed_].op, Op::kMoveBeside) << listing_;
+      ASSERT_EQ(std::string(ops[placed_].path), kTempName) << listing_;
+      ASSERT_EQ(ops[placed_].handle, handle_) << listing_;
     }
-    // The last handle opened (or created) under that name before the rename
-    // that was written to.
-    for (size_t i = 0; i < rename_; ++i) {
-      const OpRecord& o = ops[i];
-      bool opens_it = (o.op == Op::kOpen && o.path == renamed_) ||
-                      (o.op == Op::kCreateUnique && o.to == renamed_);
-      if (!opens_it || o.opened < 0) continue;
-      size_t end = First(ops, On(Op::kClose, o.opened), i + 1, rename_);
-      size_t write = Last(ops, On(Op::kWrite, o.opened), i + 1, end == kNone ? rename_ : end);
-      if (write != kNone) {
-        opened_ = i;
-        open_until_ = end == kNone ? rename_ : end;
-        last_write_ = write;
-      }
-    }
+    // The handle the text was written through, from its opening.
+    opened_ = Last(
+        ops,
+        [&](const OpRecord& o) {
+          return (o.op == Op::kOpen || o.op == Op::kCreateUnique) && o.opened == handle_;
+        },
+        0, rename_);
+    ASSERT_NE(opened_, kNone) << listing_;
+    const size_t closed = First(
+        ops,
+        [&](const OpRecord& o) {
+          return (o.op == Op::kClose || o.op == Op::kUnlock) && o.handle == handle_;
+        },
+        opened_ + 1);
+    open_until_ = std::min(closed, rename_);
+    last_write_ = Last(ops, On(Op::kWrite, handle_), opened_ + 1, open_until_);
     ASSERT_NE(last_write_, kNone) << "no write to " << renamed_ << " before its rename\n"
                                   << listing_;
-    handle_ = ops[opened_].opened;
+    closed_ = closed;
   }
 
   std::optional<RecordedRun> run_;
@@ -213,6 +236,8 @@ class DurabilityOrderTest : public ::testing::TestWithParam<DurabilityCase> {
   size_t opened_ = kNone;      // where the file was opened or created for the text
   size_t open_until_ = kNone;  // its close, or the rename when it is still open
   size_t last_write_ = kNone;
+  size_t placed_ = kNone;  // where the name renamed onto the message was made
+  size_t closed_ = kNone;  // the handle's close
   int handle_ = -1;
 };
 
@@ -239,11 +264,45 @@ TEST_P(DurabilityOrderTest, TheTextIsOnTheDiskBeforeItTakesTheMessagesPlaceAndTh
                              << listing_;
 }
 
-TEST_P(DurabilityOrderTest, TheFileHasTheMessagesAccessBeforeItTakesItsPlace) {
-  const size_t access = First(run_->ops, On(Op::kCopyAccess, handle_), opened_ + 1, open_until_);
+// The message's access is given to the file only once it lies beside the
+// message, where the message's own directory guards it, and before it takes
+// the message's place; until then only its owner may open it.
+TEST_P(DurabilityOrderTest, TheFileHasTheMessagesAccessOnlyBesideTheMessageAndBeforeItsPlace) {
+  const std::vector<OpRecord>& ops = run_->ops;
+  const size_t access = First(ops, On(Op::kCopyAccess, handle_), opened_ + 1, open_until_);
   EXPECT_NE(access, kNone) << renamed_ << " (handle " << handle_
                            << ") is not given the message's access before the rename\n"
                            << listing_;
+  EXPECT_EQ(First(ops, On(Op::kCopyAccess, handle_), opened_ + 1, placed_ + 1), kNone)
+      << "the file is given the message's access before it lies beside the message\n"
+      << listing_;
+  // No other file of the run is given it: Tempmsg.$$$ stays private.
+  for (const OpRecord& o : ops)
+    EXPECT_TRUE(o.op != Op::kCopyAccess || o.handle == handle_)
+        << "another handle (" << o.handle << ") is given the message's access\n"
+        << listing_;
+}
+
+// What takes the message's place is reached through the handle it was
+// written through: the file stays open (and so locked) through the rename,
+// and Tempmsg.$$$ is never opened again by its name.
+TEST_P(DurabilityOrderTest, TheTextIsReachedThroughItsHandleNeverReopenedByName) {
+  const std::vector<OpRecord>& ops = run_->ops;
+  EXPECT_GT(closed_, rename_) << renamed_ << " (handle " << handle_
+                              << ") is closed before its rename\n"
+                              << listing_;
+  const size_t created =
+      First(ops, [](const OpRecord& o) { return o.op == Op::kOpen && o.path == kTempName; });
+  ASSERT_NE(created, kNone) << listing_;
+  EXPECT_EQ(First(
+                ops, [](const OpRecord& o) { return o.op == Op::kOpen && o.path == kTempName; },
+                created + 1),
+            kNone)
+      << "Tempmsg.$$$ is opened again by its name\n"
+      << listing_;
+  EXPECT_EQ(First(ops, [](const OpRecord& o) { return o.op == Op::kRename; }), kNone)
+      << "a rename by name alone\n"
+      << listing_;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -295,7 +354,7 @@ TEST(LockOrder, TheLockIsHeldThroughTheReplacementAndLetGoBeforeTheChainFileIsLo
 
     const size_t first_temp = First(ops, [](const OpRecord& o) { return o.path == kTempName; });
     const size_t rename = First(ops, [&](const OpRecord& o) {
-      return o.op == Op::kRename && o.result == 0 && o.to == run.message_arg();
+      return o.op == Op::kRenameOpen && o.result == 0 && o.to == run.message_arg();
     });
     const size_t chain = First(ops, [](const OpRecord& o) {
       return o.op == Op::kOpen && BaseName(o.path) == "chain.txt";

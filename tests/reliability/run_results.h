@@ -35,11 +35,11 @@ inline const std::string kTempName = "Tempmsg.$$$";
 // far as taking it: empty, and private to the board's user.
 inline const std::string kLockName = "Huemark.lck";
 
-// A staging copy, made beside a message on another filesystem while the
-// text is copied over: ".Tm" and six letters or digits, a name no longer
+// A staging name, given beside the message to the file whose
+// text reaches the message: ".$$" and six letters or digits, a name no longer
 // than "input.msg".
 inline bool IsStagingCopy(std::string_view name) {
-  if (name.size() != 9 || !name.starts_with(".Tm")) return false;
+  if (name.size() != 9 || !name.starts_with(".$$")) return false;
   for (char c : name.substr(3))
     if (!std::isalnum(static_cast<unsigned char>(c))) return false;
   return true;
