@@ -71,7 +71,7 @@ class ReadOnlySystem : public dos::SystemWrapper {
   int SyncDirectory(const std::string&) override { return kRefused; }
   int OpenLock(const std::string&, int*) override { return kRefused; }
   int TryLock(int, bool*) override { return kRefused; }
-  int Unlock(int) override { return kRefused; }
+  int UnlockAndClose(int) override { return kRefused; }
   // The run's own code ends the process on a failed file operation with
   // the failure code; in the check (where only a file changed while it is
   // read can cause one) that is a problem found: status 1.

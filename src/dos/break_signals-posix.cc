@@ -21,7 +21,7 @@ void OnBreak(int) {
       left -= static_cast<size_t>(n);
     }
   }
-  if (const char* scratch = ScratchFile()) unlink(scratch);
+  if (const char* scratch = StagingCopy()) unlink(scratch);
   _exit(kBreakStatus);
 }
 

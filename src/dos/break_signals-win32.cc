@@ -52,10 +52,10 @@ BOOL WINAPI OnControl(DWORD event) {
       left -= n;
     }
   }
-  // The scratch file is held open without sharing its deletion: marked
+  // The staging copy is held open without sharing its deletion: marked
   // through its handle, it goes as the process ends.
-  if (const char* scratch = ScratchFile()) {
-    if (ScratchHandle() < 0 || !MarkForDeletion(ScratchHandle())) DeleteFileA(scratch);
+  if (const char* scratch = StagingCopy()) {
+    if (StagingCopyHandle() < 0 || !MarkForDeletion(StagingCopyHandle())) DeleteFileA(scratch);
   }
   TerminateProcess(GetCurrentProcess(), kBreakStatus);
   return TRUE;

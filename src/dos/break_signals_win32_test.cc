@@ -42,7 +42,7 @@ TEST(BreakHandlerOnWindows, EndsTheRunWhileTheMainThreadHoldsTheHeapLock) {
     AllocConsole();
     SetConsoleCtrlHandler(nullptr, FALSE);
     InstallBreakHandlers();
-    SetScratchFile(scratch);
+    SetStagingCopy(scratch);
     // The handler is made to wait for a write of the main thread's (the
     // output lock), so that it runs before the heap's lock is taken: a
     // thread that is only starting would wait for that lock itself.

@@ -8,8 +8,8 @@
 namespace dos {
 namespace {
 
-std::string scratch_file;
-int scratch_handle = -1;
+std::string staging_copy;
+int staging_handle = -1;
 
 // The program location of the failure line. The board only reads the code;
 // one fixed location keeps the line the same from run to run.
@@ -23,15 +23,15 @@ std::string FailureLine(int code) {
   return line;
 }
 
-void SetScratchFile(const std::string& path, int handle) {
-  scratch_file = path;
-  scratch_handle = path.empty() ? -1 : handle;
+void SetStagingCopy(const std::string& path, int handle) {
+  staging_copy = path;
+  staging_handle = path.empty() ? -1 : handle;
 }
-int ScratchHandle() {
-  return scratch_handle;
+int StagingCopyHandle() {
+  return staging_handle;
 }
-const char* ScratchFile() {
-  return scratch_file.empty() ? nullptr : scratch_file.c_str();
+const char* StagingCopy() {
+  return staging_copy.empty() ? nullptr : staging_copy.c_str();
 }
 
 void IoFailure(int code) {
@@ -43,9 +43,9 @@ void IoFailure(int code) {
     // The run ends with `code` whatever these give: there is no one left
     // to tell.
     (void)Sys().Write(kStdOut, line.data(), line.size());
-    if (!scratch_file.empty()) {
-      if (scratch_handle >= 0) (void)Sys().Close(scratch_handle);
-      (void)Sys().Erase(scratch_file);
+    if (!staging_copy.empty()) {
+      if (staging_handle >= 0) (void)Sys().Close(staging_handle);
+      (void)Sys().Erase(staging_copy);
     }
   }
   EndProcess(code);

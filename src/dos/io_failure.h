@@ -22,14 +22,14 @@ inline void Check(int code) {
 // The failure line for `code`, without its CR LF.
 std::string FailureLine(int code);
 
-// A half-written file of the program's own that is to be removed should the
-// run end before it is complete; empty for none. `handle`, when it is
+// The staging copy: a half-written file of the program's own that is to be
+// removed should the run end before it is complete; empty for none. `handle`, when it is
 // given, is the file's open handle, closed before the name is removed (a
 // file that Windows holds open without sharing its deletion cannot be
 // removed by name).
-void SetScratchFile(const std::string& path, int handle = -1);
-const char* ScratchFile();
-// The scratch file's handle; -1 for none.
-int ScratchHandle();
+void SetStagingCopy(const std::string& path, int handle = -1);
+const char* StagingCopy();
+// The staging copy's handle; -1 for none.
+int StagingCopyHandle();
 
 }  // namespace dos

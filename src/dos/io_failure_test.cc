@@ -96,13 +96,13 @@ TEST(IoFailure, BytesBufferedForADiskFileAreNotWrittenOut) {
   EXPECT_EQ(ReadFile(path), "");
 }
 
-TEST(IoFailure, RemovesTheScratchFile) {
+TEST(IoFailure, RemovesTheStagingCopy) {
   TempDir dir;
   std::string scratch = dir / "msg.tmp";
   WriteFile(scratch, "half written");
   WriteFile(dir / "other", "stays");
   auto outcome = RunCodeInChild([&] {
-    SetScratchFile(scratch);
+    SetStagingCopy(scratch);
     IoFailure(101);
   });
   EXPECT_TRUE(outcome.exited && outcome.status == 101) << Describe(outcome);
@@ -143,7 +143,7 @@ TEST(BreakSignals, EndTheRunWithStatus255AfterTheConsoleTextAndNoFailureLine) {
     WriteFile(scratch, "half written");
     auto outcome = RunCodeInChild([&] {
       InstallBreakHandlers();
-      SetScratchFile(scratch);
+      SetStagingCopy(scratch);
       Console().WriteText("so far");
       raise(sig);
       Console().WriteText(" and on");

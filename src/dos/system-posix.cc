@@ -476,7 +476,7 @@ class PosixSystem : public System {
   }
 
   // Closing the only descriptor of the open file lets its lock go.
-  int Unlock(int handle) override {
+  int UnlockAndClose(int handle) override {
     return Close(handle);
   }
 

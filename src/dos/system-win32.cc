@@ -712,7 +712,7 @@ class Win32System : public System {
     return 0;
   }
 
-  int Unlock(int handle) override {
+  int UnlockAndClose(int handle) override {
     HANDLE native = handles_.Remove(handle);
     if (!Usable(native)) return kFileNotOpen;
     OVERLAPPED first_byte = {};

@@ -173,8 +173,8 @@ class System {
   // machine or one sharing the filesystem) is kept out; *taken is false
   // while another holds it. The lock goes with Unlock or when the process ends.
   [[nodiscard]] virtual int TryLock(int handle, bool* taken) = 0;
-  // Releases the lock and closes the handle.
-  virtual int Unlock(int handle) = 0;
+  // Releases the lock and closes the handle: the handle is gone after it.
+  virtual int UnlockAndClose(int handle) = 0;
   // Waits `milliseconds` of real time (less when a signal ends the process).
   virtual void Sleep(uint32_t milliseconds) = 0;
   // Milliseconds of a clock that only moves forward, from some fixed start:
@@ -269,7 +269,7 @@ class SystemWrapper : public System {
     return target_->OpenOwnFile(path, handle);
   }
   int TryLock(int handle, bool* taken) override { return target_->TryLock(handle, taken); }
-  int Unlock(int handle) override { return target_->Unlock(handle); }
+  int UnlockAndClose(int handle) override { return target_->UnlockAndClose(handle); }
   void Sleep(uint32_t milliseconds) override { target_->Sleep(milliseconds); }
   uint64_t MonotonicMilliseconds() override { return target_->MonotonicMilliseconds(); }
   bool IsFile(const std::string& path) override { return target_->IsFile(path); }

@@ -628,7 +628,7 @@ TEST(PosixSystem, ALockHeldByOneProcessIsRefusedToAnotherUntilReleased) {
   ASSERT_EQ(Os().TryLock(handle, &taken), 0);
   ASSERT_TRUE(taken);
   EXPECT_EQ(TakeLockInChild(dir.path()), 1) << "the second process took a held lock";
-  EXPECT_EQ(Os().Unlock(handle), 0);
+  EXPECT_EQ(Os().UnlockAndClose(handle), 0);
   EXPECT_EQ(TakeLockInChild(dir.path()), 0) << "the released lock was not given";
   // A holder that ends without letting go lets go all the same.
   EXPECT_EQ(TakeLockInChild(dir.path()), 0);
@@ -662,7 +662,7 @@ TEST(PosixSystem, TheLockIsTheFirstByteAsEveryOtherKindOfByteRangeLockSeesIt) {
   ASSERT_EQ(Os().TryLock(handle, &taken), 0);
   ASSERT_TRUE(taken);
   EXPECT_EQ(TakeFirstByteInChild(dir / "board.lck"), 1) << "a process lock of byte 0 got in";
-  ASSERT_EQ(Os().Unlock(handle), 0);
+  ASSERT_EQ(Os().UnlockAndClose(handle), 0);
   EXPECT_EQ(TakeFirstByteInChild(dir / "board.lck"), 0);
 
   // The other way round: held by another process's lock of byte 0 (here a
@@ -694,7 +694,7 @@ TEST(PosixSystem, TheLockIsTheFirstByteAsEveryOtherKindOfByteRangeLockSeesIt) {
   waitpid(holder, &status, 0);
   EXPECT_EQ(Os().TryLock(handle, &taken), 0);
   EXPECT_TRUE(taken) << "a killed holder's lock stayed";
-  EXPECT_EQ(Os().Unlock(handle), 0);
+  EXPECT_EQ(Os().UnlockAndClose(handle), 0);
 
   // Only the first byte: a lock of the bytes after it holds nothing up.
   int fd = open("board.lck", O_RDWR | O_CLOEXEC);
@@ -708,7 +708,7 @@ TEST(PosixSystem, TheLockIsTheFirstByteAsEveryOtherKindOfByteRangeLockSeesIt) {
   ASSERT_EQ(Os().OpenLock("board.lck", &handle), 0);
   EXPECT_EQ(Os().TryLock(handle, &taken), 0);
   EXPECT_TRUE(taken);
-  EXPECT_EQ(Os().Unlock(handle), 0);
+  EXPECT_EQ(Os().UnlockAndClose(handle), 0);
   close(fd);
 }
 
@@ -727,10 +727,10 @@ TEST(PosixSystem, ACopyHeldForReadingKeepsOutAWritableHandle) {
   ASSERT_EQ(Os().OpenLock(dir / "copy", &writer), 0);
   ASSERT_EQ(Os().TryLock(writer, &taken), 0);
   EXPECT_FALSE(taken);
-  ASSERT_EQ(Os().Unlock(looker), 0);
+  ASSERT_EQ(Os().UnlockAndClose(looker), 0);
   ASSERT_EQ(Os().TryLock(writer, &taken), 0);
   EXPECT_TRUE(taken);
-  EXPECT_EQ(Os().Unlock(writer), 0);
+  EXPECT_EQ(Os().UnlockAndClose(writer), 0);
 }
 
 // The board's own lock file made read-only (by hand, a restore from a
@@ -813,7 +813,7 @@ TEST(PosixSystem, OpenOwnFileOpensOnlyAPlainFileOfTheUsersOwnAndChangesNothing) 
       bool taken = false;
       EXPECT_EQ(Os().TryLock(handle, &taken), 0);
       EXPECT_TRUE(taken) << c.what;
-      EXPECT_EQ(Os().Unlock(handle), 0);
+      EXPECT_EQ(Os().UnlockAndClose(handle), 0);
     }
   }
   EXPECT_EQ(ModeOf(dir / "own"), 0644u) << "its mode was changed";

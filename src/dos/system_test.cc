@@ -70,10 +70,10 @@ TEST(SystemContract, ALockHeldThroughOneHandleKeepsOutAnotherHandleInTheSameProc
   ASSERT_TRUE(taken);
   ASSERT_EQ(os.TryLock(second, &taken), 0);
   EXPECT_FALSE(taken) << "a second handle took a held lock";
-  ASSERT_EQ(os.Unlock(first), 0);
+  ASSERT_EQ(os.UnlockAndClose(first), 0);
   ASSERT_EQ(os.TryLock(second, &taken), 0);
   EXPECT_TRUE(taken) << "the released lock was not given";
-  EXPECT_EQ(os.Unlock(second), 0);
+  EXPECT_EQ(os.UnlockAndClose(second), 0);
 
   // A staging copy, locked by its maker, is not for a clean-up's taking.
   std::string copy;
@@ -84,10 +84,10 @@ TEST(SystemContract, ALockHeldThroughOneHandleKeepsOutAnotherHandleInTheSameProc
   ASSERT_EQ(os.OpenOwnFile(copy, &looker), 0);
   ASSERT_EQ(os.TryLock(looker, &taken), 0);
   EXPECT_FALSE(taken) << "a clean-up took a copy its maker holds";
-  ASSERT_EQ(os.Unlock(maker), 0);
+  ASSERT_EQ(os.UnlockAndClose(maker), 0);
   ASSERT_EQ(os.TryLock(looker, &taken), 0);
   EXPECT_TRUE(taken) << "an abandoned copy could not be taken";
-  EXPECT_EQ(os.Unlock(looker), 0);
+  EXPECT_EQ(os.UnlockAndClose(looker), 0);
 }
 
 // The text of an open Tempmsg.$$$ reaches the message through its handle:

@@ -422,14 +422,14 @@ TEST_F(Win32SystemTest, OpenOwnFileOpensAPlainFileAndHoldsNoOneUp) {
   EXPECT_EQ(os.TryLock(looker, &taken), 0);
   EXPECT_FALSE(taken) << "the maker's lock was taken from it";
   EXPECT_EQ(os.Write(maker, "still mine", 10), 0);
-  EXPECT_EQ(os.Unlock(looker), 0);
-  EXPECT_EQ(os.Unlock(maker), 0);
+  EXPECT_EQ(os.UnlockAndClose(looker), 0);
+  EXPECT_EQ(os.UnlockAndClose(maker), 0);
   // Abandoned: taken, and removed while held.
   ASSERT_EQ(os.OpenOwnFile(live, &looker), 0);
   EXPECT_EQ(os.TryLock(looker, &taken), 0);
   EXPECT_TRUE(taken);
   EXPECT_EQ(os.Erase(live), 0);
-  EXPECT_EQ(os.Unlock(looker), 0);
+  EXPECT_EQ(os.UnlockAndClose(looker), 0);
   EXPECT_FALSE(testing_support::Exists(live));
   testing_support::MakeDir(dir_ / "d");
   EXPECT_EQ(os.OpenOwnFile(dir_ / "d", &looker), kAccessDenied);
@@ -543,7 +543,7 @@ TEST_F(Win32SystemTest, TheLockFileIsTakenByOneHandleAtATime) {
   EXPECT_FALSE(DeleteFileA("Huemark.lck"));
   EXPECT_FALSE(MoveFileExA("Huemark.lck", "moved.lck", 0));
   EXPECT_FALSE(testing_support::Exists("moved.lck"));
-  ASSERT_EQ(os.Unlock(first), 0);
+  ASSERT_EQ(os.UnlockAndClose(first), 0);
   ASSERT_EQ(os.TryLock(second, &taken), 0);
   EXPECT_TRUE(taken) << "the lock stayed after Unlock";
 
@@ -556,7 +556,7 @@ TEST_F(Win32SystemTest, TheLockFileIsTakenByOneHandleAtATime) {
   OVERLAPPED first_byte = {};
   EXPECT_FALSE(LockFileEx(native, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
                           &first_byte));
-  ASSERT_EQ(os.Unlock(second), 0);
+  ASSERT_EQ(os.UnlockAndClose(second), 0);
   first_byte = {};
   ASSERT_TRUE(LockFileEx(native, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0,
                          &first_byte));
@@ -565,8 +565,8 @@ TEST_F(Win32SystemTest, TheLockFileIsTakenByOneHandleAtATime) {
   ASSERT_EQ(os.OpenLock("Huemark.lck", &third), 0);
   ASSERT_EQ(os.TryLock(third, &taken), 0);
   EXPECT_TRUE(taken) << "the lock of a holder that went was never given up";
-  EXPECT_EQ(os.Unlock(third), 0);
-  EXPECT_EQ(os.Unlock(third), kFileNotOpen);
+  EXPECT_EQ(os.UnlockAndClose(third), 0);
+  EXPECT_EQ(os.UnlockAndClose(third), kFileNotOpen);
 }
 
 TEST_F(Win32SystemTest, AnotherDirectoryHasALockOfItsOwn) {
@@ -586,8 +586,8 @@ TEST_F(Win32SystemTest, AnotherDirectoryHasALockOfItsOwn) {
     ASSERT_EQ(os.TryLock(b, &taken), 0);
     EXPECT_TRUE(taken);
   }
-  os.Unlock(a);
-  os.Unlock(b);
+  os.UnlockAndClose(a);
+  os.UnlockAndClose(b);
 }
 
 TEST_F(Win32SystemTest, TheLockIsNeverADirectoryOrALink) {
@@ -777,7 +777,7 @@ TEST_F(Win32SystemTest, NewFilesAndTheLockAreTheirCreatorsAndTheAdministrators) 
   if (!kept) {
     os.Close(temp);
     os.Close(unique);
-    os.Unlock(lock);
+    os.UnlockAndClose(lock);
     GTEST_SKIP() << "this file system keeps no access lists of files";
   }
   // Nobody else, and nothing inherited from the directory.
@@ -791,7 +791,7 @@ TEST_F(Win32SystemTest, NewFilesAndTheLockAreTheirCreatorsAndTheAdministrators) 
   }
   os.Close(temp);
   os.Close(unique);
-  os.Unlock(lock);
+  os.UnlockAndClose(lock);
 }
 
 TEST_F(Win32SystemTest, AFileAnotherProgramHoldsOpenIsErasedAndItsNameMadeAnew) {

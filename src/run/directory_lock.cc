@@ -54,7 +54,7 @@ void TakeDirectoryLock() {
     // go, open what the name holds now and try again.
     if (taken && sys.IsSameFile(lock, kLockName)) break;
     if (taken) {
-      dos::Check(sys.Unlock(lock));
+      dos::Check(sys.UnlockAndClose(lock));
       lock = -1;
       OpenDirectoryLock(sys, &lock);
     }
@@ -79,7 +79,7 @@ void ReleaseDirectoryLock() {
   if (Run.DirectoryLock < 0) return;
   int lock = Run.DirectoryLock;
   Run.DirectoryLock = -1;
-  dos::Check(dos::Sys().Unlock(lock));
+  dos::Check(dos::Sys().UnlockAndClose(lock));
 }
 
 }  // namespace run

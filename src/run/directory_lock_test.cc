@@ -27,7 +27,7 @@ class ReleasingAfterPauses : public dos::SystemWrapper {
   void Sleep(uint32_t milliseconds) override {
     waited += milliseconds;
     if (++paused == pauses_ && holder_ >= 0) {
-      EXPECT_EQ(target()->Unlock(holder_), 0);
+      EXPECT_EQ(target()->UnlockAndClose(holder_), 0);
       holder_ = -1;
     }
   }
@@ -79,9 +79,9 @@ class ReplacedLockSystem : public dos::SystemWrapper {
     ++opened;
     return target()->OpenLock(opened == 1 ? "removed.lck" : name, handle);
   }
-  int Unlock(int handle) override {
+  int UnlockAndClose(int handle) override {
     ++unlocked;
-    return target()->Unlock(handle);
+    return target()->UnlockAndClose(handle);
   }
   int opened = 0;
   int unlocked = 0;
@@ -117,7 +117,7 @@ TEST(DirectoryLock, ALockIsHeldOnlyWhileItsNameLeadsToIt) {
   int other = -1;
   ASSERT_EQ(dos::OperatingSystem().OpenLock(kLockName, &other), 0);
   EXPECT_FALSE(HoldsDirectoryLock());
-  EXPECT_EQ(dos::OperatingSystem().Unlock(other), 0);
+  EXPECT_EQ(dos::OperatingSystem().UnlockAndClose(other), 0);
   ReleaseDirectoryLock();
 }
 

@@ -54,7 +54,7 @@ TEST(DirectoryLockOnWindows, GivesUpAMinuteAfterItBeganByTheClockNotByThePausesA
   EXPECT_TRUE(r.exited && r.status == 5) << testing_support::Describe(r);
   EXPECT_EQ(r.out,
             "Another node held the working directory too long.\r\n" + dos::FailureLine(5) + "\r\n");
-  os.Unlock(holder);
+  os.UnlockAndClose(holder);
 }
 
 }  // namespace

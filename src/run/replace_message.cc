@@ -47,7 +47,7 @@ void CheckRunFilesAreOurs(int temp) {
 }
 
 // A new staging copy beside the message, locked while it exists so that a
-// later run's clean-up leaves it alone, and the run's scratch file. One
+// later run's clean-up leaves it alone, and the run's staging copy. One
 // taken away by such a clean-up in the moment between its making and its
 // locking is made anew.
 void CreateStagingCopy(std::string* path, int* handle) {
@@ -55,13 +55,13 @@ void CreateStagingCopy(std::string* path, int* handle) {
   const std::string prefix = StagingPrefix();
   for (int attempt = 1;; ++attempt) {
     dos::Check(sys.CreateUnique(prefix, path, handle));
-    dos::SetScratchFile(*path, *handle);
+    dos::SetStagingCopy(*path, *handle);
     bool taken = false;
     dos::Check(sys.TryLock(*handle, &taken));
     if (taken && sys.IsSameFile(*handle, *path)) return;
     // Gone, or about to go by the clean-up's hand.
-    dos::SetScratchFile("");
-    dos::Check(sys.Unlock(*handle));
+    dos::SetStagingCopy("");
+    dos::Check(sys.UnlockAndClose(*handle));
     if (attempt == kStagingAttempts) dos::IoFailure(dos::kAccessDenied);
   }
 }
@@ -91,13 +91,13 @@ void CopyBesideMessage(int temp) {
   // Windows replaces no file that is open.
   Run.MessageFile.Close();
   dos::Check(sys.RenameOpen(out, staging, Run.MessagePath));
-  dos::SetScratchFile("");
-  dos::Check(sys.Unlock(out));
+  dos::SetStagingCopy("");
+  dos::Check(sys.UnlockAndClose(out));
   dos::Check(sys.SyncDirectory(Run.MessagePath));
   // Only while the name is still this run's file; closed first, as Windows
   // erases no name that this run holds open without sharing its deletion.
   const bool ours = sys.IsSameFile(temp, Run.TempPath);
-  dos::Check(sys.Unlock(temp));
+  dos::Check(sys.UnlockAndClose(temp));
   if (ours) dos::Check(sys.EraseIfPresent(Run.TempPath));
 }
 
@@ -129,7 +129,7 @@ void RemoveAbandonedCopies(const std::string& dir) {
       int removed = sys.Erase(path);
       (void)removed;
     }
-    int closed = sys.Unlock(copy);
+    int closed = sys.UnlockAndClose(copy);
     (void)closed;
   }
 }
@@ -179,7 +179,7 @@ void ReplaceMessage() {
     Run.MessageFile.Close();
     // One atomic step, so the message path never names nothing.
     dos::Check(sys.RenameOpen(temp, placed, Run.MessagePath));
-    dos::Check(sys.Unlock(temp));
+    dos::Check(sys.UnlockAndClose(temp));
     dos::Check(sys.SyncDirectory(Run.MessagePath));
   }
   ReleaseDirectoryLock();

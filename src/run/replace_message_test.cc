@@ -74,7 +74,7 @@ TEST(StagingNames, TheCleanUpRemovesOnlyUnheldCopiesOfThatForm) {
   EXPECT_TRUE(left.erase(live.substr(live.size() - 9)) == 1) << "the held copy was removed";
   kept.erase("held copy");
   EXPECT_EQ(left, kept);
-  EXPECT_EQ(os.Unlock(handle), 0);
+  EXPECT_EQ(os.UnlockAndClose(handle), 0);
 }
 
 }  // namespace

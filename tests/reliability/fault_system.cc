@@ -265,9 +265,9 @@ int FaultSystem::TryLock(int handle, bool* taken) {
   return After(target()->TryLock(handle, taken));
 }
 
-int FaultSystem::Unlock(int handle) {
+int FaultSystem::UnlockAndClose(int handle) {
   if (int code = Before(Op::kUnlock, handle)) return code;
-  return After(target()->Unlock(handle));
+  return After(target()->UnlockAndClose(handle));
 }
 
 int AnotherFilesystem::Rename(const std::string& from, const std::string& to) {

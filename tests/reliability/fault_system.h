@@ -120,7 +120,7 @@ class FaultSystem : public dos::SystemWrapper {
   int OpenLock(const std::string& name, int* handle) override;
   int OpenOwnFile(const std::string& path, int* handle) override;
   int TryLock(int handle, bool* taken) override;
-  int Unlock(int handle) override;
+  int UnlockAndClose(int handle) override;
 
  private:
   // Numbers and records the operation and carries out the plan when it is
