@@ -38,11 +38,10 @@ class CheckBoardPosixTest : public e2e::BoardTest {
     BoardTest::SetUp();
     Write("input.msg", "Hi\r\n");
   }
+  // A case may have left the directory closed to its owner.
   void Fresh() {
     chmod(dir_.path().c_str(), 0700);
-    testing_support::RemoveTree(dir_.path());
-    testing_support::MakeDir(dir_.path());
-    SetUp();
+    BoardTest::Fresh();
   }
   void CheckBoards(Account account);
   // Each file's bytes or, for one this user may not read, its size, mode

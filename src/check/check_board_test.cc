@@ -54,13 +54,6 @@ class CheckBoardTest : public e2e::BoardTest {
     Write("input.msg", "Hi |14you\r\n[ok]\r\n");
   }
 
-  // The board of SetUp in an emptied directory, for the next case of a table.
-  void Fresh() {
-    testing_support::RemoveTree(dir_.path());
-    testing_support::MakeDir(dir_.path());
-    SetUp();
-  }
-
   // Runs the check and holds it to leaving the board's files unchanged.
   Outcome Check(std::vector<std::string> args, Invocation invocation = {}) {
     std::map<std::string, std::string> before = Files();

@@ -46,7 +46,7 @@ const char* kHelp =
     "problem was found or the report could not be written, 2 for a bad command\n"
     "line.\n";
 
-constexpr view::OptionSpec kOptions[] = {{"--help"}, {"-h"}, {"--version"}};
+constexpr view::KnownOption kOptions[] = {{"--help"}, {"-h"}, {"--version"}};
 
 int Usage(const std::string& error) {
   std::cerr << "huemark-check: " << error << "\n" << kUsage << "\n";

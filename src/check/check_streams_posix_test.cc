@@ -35,11 +35,6 @@ class CheckStreamsTest : public e2e::BoardTest {
     BoardTest::SetUp();
     Write("input.msg", "Hi\r\n");
   }
-  void Fresh() {
-    testing_support::RemoveTree(dir_.path());
-    testing_support::MakeDir(dir_.path());
-    SetUp();
-  }
   // The check, given at most `seconds` to end.
   Outcome Check(std::vector<std::string> args, int seconds = 20) {
     Invocation in;

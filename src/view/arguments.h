@@ -12,13 +12,13 @@
 
 namespace view {
 
-struct OptionSpec {
+struct KnownOption {
   std::string_view name;             // as written: "--palette", "-h"
   std::string_view value_hint = {};  // what its value is ("a file name"); empty takes none
 };
 
 struct GivenOption {
-  std::string_view name;   // the spec's name
+  std::string_view name;   // as the known option names it
   std::string_view value;  // empty for an option that takes none
 };
 
@@ -31,6 +31,6 @@ struct Arguments {
 // `words` excludes the program name. On an unknown option, or a value
 // missing at the end, `error` says which and the rest is not read.
 Arguments ReadArguments(const std::vector<std::string_view>& words,
-                        std::span<const OptionSpec> specs);
+                        std::span<const KnownOption> known);
 
 }  // namespace view

@@ -8,7 +8,7 @@
 namespace view {
 namespace {
 
-constexpr OptionSpec kSpecs[] = {{"--flag"}, {"-f"}, {"--file", "a file name"}};
+constexpr KnownOption kKnownOptions[] = {{"--flag"}, {"-f"}, {"--file", "a file name"}};
 
 // The words read back as one line: options as name=value, then the files.
 std::string Shown(const Arguments& read) {
@@ -45,7 +45,7 @@ TEST(ArgumentsTest, SplitsOptionsFromFiles) {
       {{"a", "--", "--"}, "| a --"},
   };
   for (const Case& c : cases) {
-    Arguments read = ReadArguments(c.words, kSpecs);
+    Arguments read = ReadArguments(c.words, kKnownOptions);
     EXPECT_EQ(read.error, "") << c.shown;
     EXPECT_EQ(Shown(read), c.shown);
   }
@@ -61,7 +61,7 @@ TEST(ArgumentsTest, NamesTheFirstWordItCannotRead) {
       {{"--flag=1"}, "unknown option: --flag=1"},  // it takes no value
       {{"--fil"}, "unknown option: --fil"},        {{"--file"}, "--file needs a file name"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ReadArguments(c.words, kSpecs).error, c.error);
+  for (const Case& c : cases) EXPECT_EQ(ReadArguments(c.words, kKnownOptions).error, c.error);
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ bool ParseColumns(std::string_view text, int& columns) {
 }  // namespace
 
 ParsedArgs ParseArgs(const std::vector<std::string_view>& args) {
-  static constexpr OptionSpec kSpecs[] = {
+  static constexpr KnownOption kKnownOptions[] = {
       {"--html"},
       {"--plain"},
       {"--version"},
@@ -34,7 +34,7 @@ ParsedArgs ParseArgs(const std::vector<std::string_view>& args) {
       {"--palette", "a file name"},
   };
   auto error = [](std::string message) { return ParsedArgs{std::nullopt, std::move(message)}; };
-  Arguments words = ReadArguments(args, kSpecs);
+  Arguments words = ReadArguments(args, kKnownOptions);
   if (!words.error.empty()) return error(std::move(words.error));
   if (words.files.size() > 1) return error("more than one message file given");
 

@@ -155,15 +155,24 @@ bool Near(Rgb got, Rgb expected) {
   return near(got.r, expected.r) && near(got.g, expected.g) && near(got.b, expected.b);
 }
 
-TEST(ViewBrowserTest, PageShowsColoursInBrowser) {
-  std::optional<std::string> chromium = FindChromium();
-  if (!chromium) {
-    GTEST_SKIP() << "chromium not found (install Debian's chromium or set HUEMARK_CHROMIUM); "
-                    "skipping the browser test";
+// A page of huemark-view's, shown by a headless Chromium when there is one.
+class ViewBrowserTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::optional<std::string> found = FindChromium();
+    if (!found) {
+      GTEST_SKIP() << "chromium not found (install Debian's chromium or set HUEMARK_CHROMIUM); "
+                      "skipping the browser test";
+    }
+    chromium = *found;
+    bin = HuemarkViewBinary();
+    ASSERT_FALSE(bin.empty()) << "huemark-view is not built";
   }
-  std::string bin = HuemarkViewBinary();
-  ASSERT_FALSE(bin.empty()) << "huemark-view is not built";
+  std::string chromium;
+  std::string bin;
+};
 
+TEST_F(ViewBrowserTest, PageShowsColoursInBrowser) {
   TempDir dir;
   std::string message = dir.Write("blocks.msg", BlockMessage());
   std::string palette = dir.Write("board.pal", "2 0;42\n");
@@ -171,7 +180,7 @@ TEST(ViewBrowserTest, PageShowsColoursInBrowser) {
   ASSERT_EQ(html.status, 0) << html.err;
 
   Image image;
-  ASSERT_NO_FATAL_FAILURE(Screenshot(*chromium, dir, html.out, 800, 600, image));
+  ASSERT_NO_FATAL_FAILURE(Screenshot(chromium, dir, html.out, 800, 600, image));
 
   const PixelCheck checks[] = {
       {"SGR 44 background", kFirstBlockX, RowY(0), VgaRgb(kBlue)},
@@ -195,12 +204,6 @@ TEST(ViewBrowserTest, PageShowsColoursInBrowser) {
   }
 }
 
-}  // namespace
-}  // namespace view
-
-namespace view {
-namespace {
-
 // The width of a character cell at the test's 32px text (DejaVu Sans Mono:
 // 0.602 of the size), and the middle of column c.
 constexpr double kCellWidth = 19.27;
@@ -222,15 +225,7 @@ bool CellHolds(const Image& image, int row, int column, Rgb colour) {
 // The caller's screen in the browser: a row of 80 full blocks then CR LF
 // leaves a blank row; CR goes back and what follows overwrites; control
 // bytes show as their pictures.
-TEST(ViewBrowserTest, PageShowsTheCallersScreen) {
-  std::optional<std::string> chromium = FindChromium();
-  if (!chromium) {
-    GTEST_SKIP() << "chromium not found (install Debian's chromium or set HUEMARK_CHROMIUM); "
-                    "skipping the browser test";
-  }
-  std::string bin = HuemarkViewBinary();
-  ASSERT_FALSE(bin.empty()) << "huemark-view is not built";
-
+TEST_F(ViewBrowserTest, PageShowsTheCallersScreen) {
   const std::string blocks(4, '\xDB');
   const std::string message = "\x1b[0;34m" + std::string(80, '\xDB') + "\r\n" +     // rows 0, 1
                               blocks + "\r\n" +                                     // row 2
@@ -240,7 +235,7 @@ TEST(ViewBrowserTest, PageShowsTheCallersScreen) {
   Outcome html = RunTool({bin, "--html", dir.Write("screen.msg", message)});
   ASSERT_EQ(html.status, 0) << html.err;
   Image image;
-  ASSERT_NO_FATAL_FAILURE(Screenshot(*chromium, dir, html.out, 1600, 300, image));
+  ASSERT_NO_FATAL_FAILURE(Screenshot(chromium, dir, html.out, 1600, 300, image));
 
   const PixelCheck checks[] = {
       {"row 0, column 1", ColumnX(0), RowY(0), VgaRgb(kBlue)},

@@ -56,6 +56,13 @@ class BoardTest : public ::testing::Test {
   bool Has(const std::string& name) const { return testing_support::Exists(Path(name)); }
   std::map<std::string, std::string> Files() const { return testing_support::FilesIn(dir_.path()); }
 
+  // The board of SetUp in an emptied directory, for the next case of a table.
+  void Fresh() {
+    testing_support::RemoveTree(dir_.path());
+    testing_support::MakeDir(dir_.path());
+    SetUp();
+  }
+
   Outcome Huemark(std::vector<std::string> args, Invocation invocation = {}) {
     invocation.cwd = dir_.path();
     invocation.args = std::move(args);
