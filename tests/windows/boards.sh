@@ -60,8 +60,11 @@ run_case() {
     >"$work/$name.windows.out") || w_status=$?
   local ok=1
   [ "$l_status" = "$w_status" ] || { echo "$name: status $l_status on Linux, $w_status on Windows"; ok=0; }
-  cmp -s "$work/$name.linux.out" "$work/$name.windows.out" ||
-    { echo "$name: standard output differs"; ok=0; }
+  if ! cmp -s "$work/$name.linux.out" "$work/$name.windows.out"; then
+    echo "$name: standard output differs; on Linux, then on Windows:"
+    cat -v "$work/$name.linux.out" "$work/$name.windows.out" | head -n 40
+    ok=0
+  fi
   [ "$(snapshot "$l")" = "$(snapshot "$w")" ] || { echo "$name: the board's files differ"; ok=0; }
   [ "$(snapshot "$l_other")" = "$(snapshot "$w_other")" ] ||
     { echo "$name: the other drive's files differ"; ok=0; }
