@@ -245,7 +245,10 @@ fi
 # and hardening tags fail the test, the rest is shown.
 if command -v lintian >/dev/null 2>&1; then
   lintian_status=0
-  lintian --pedantic --display-info --tag-display-limit 0 "$deb" \
+  # Lintian leaves its databases (mldbm-elf-*) in TMPDIR: keep them in the
+  # work directory, which is removed on exit.
+  mkdir "$work/lintian-tmp"
+  TMPDIR="$work/lintian-tmp" lintian --pedantic --display-info --tag-display-limit 0 "$deb" \
     >"$work/lintian.out" 2>"$work/lintian.err" || lintian_status=$?
   if grep -qv '^running with root privileges is not recommended!$' "$work/lintian.err"; then
     cat "$work/lintian.err"
