@@ -42,6 +42,22 @@ std::string StagingPrefix() {
   dos::IoFailure(dos::kAccessDenied);
 }
 
+// The rename goes by name: one who may write the message's directory can
+// put something of their own under the staging name between the look at
+// it and the rename. The message's name must lead to the file renamed;
+// if it does not, the message is not this caller's text, and the run says
+// so instead of ending 0.
+[[noreturn]] void MessageChanged() {
+  dos::TextWriter& out = dos::Console();
+  out.WriteText("The message was replaced during the run by another program or account.");
+  out.WriteLine();
+  dos::IoFailure(dos::kAccessDenied);
+}
+
+void CheckMessageIs(int handle) {
+  if (!dos::Sys().IsSameFile(handle, Run.MessagePath)) MessageChanged();
+}
+
 void CheckRunFilesAreOurs(int temp) {
   if (!dos::Sys().IsSameFile(temp, Run.TempPath) || !HoldsDirectoryLock()) RunFilesChanged();
 }
@@ -92,6 +108,7 @@ void CopyBesideMessage(int temp) {
   Run.MessageFile.Close();
   dos::Check(sys.RenameOpen(out, staging, Run.MessagePath));
   dos::SetStagingCopy("");
+  CheckMessageIs(out);
   dos::Check(sys.UnlockAndClose(out));
   dos::Check(sys.SyncDirectory(Run.MessagePath));
   // Only while the name is still this run's file; closed first, as Windows
@@ -179,6 +196,7 @@ void ReplaceMessage() {
     Run.MessageFile.Close();
     // One atomic step, so the message path never names nothing.
     dos::Check(sys.RenameOpen(temp, placed, Run.MessagePath));
+    CheckMessageIs(temp);
     dos::Check(sys.UnlockAndClose(temp));
     dos::Check(sys.SyncDirectory(Run.MessagePath));
   }

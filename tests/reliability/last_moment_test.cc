@@ -398,6 +398,39 @@ TEST_P(LastMomentTest, AnotherRunsCleanUpNeverTakesTheLiveFile) {
   }
 }
 
+// One who may write the message's directory puts a link under the staging
+// name in the moment between the rename's look at it and the rename (done
+// here by a stand-in, inside that one call): the message becomes the link,
+// which no run can prevent there, and the run must not end 0 for a message
+// that is not its text. Where the text was copied beside the message, it
+// still waits in Tempmsg.$$$.
+class SwapBeforeRename : public dos::SystemWrapper {
+ public:
+  using SystemWrapper::SystemWrapper;
+  int RenameOpen(int, const std::string& from, const std::string& to) override {
+    if (unlink(from.c_str()) != 0 || symlink("/dev/null", from.c_str()) != 0) return 103;
+    return SystemWrapper::Rename(from, to);
+  }
+};
+
+TEST_P(LastMomentTest, AStagingNameSwappedAtTheRenameIsNeverCalledSuccess) {
+  const bool copied = GetParam() == Place::kAcross || GetParam() == Place::kAway;
+  SwapBeforeRename swap(GetParam() == Place::kAcross ? static_cast<dos::System*>(&across_)
+                                                     : &dos::OperatingSystem());
+  Node node(dir_.path(), {message_arg_, "settings.txt"}, &swap);
+  EXPECT_EQ(node.WaitEnd(), 5);
+  EXPECT_EQ(node.out(),
+            kBanner + "The message was replaced during the run by another program or account.\r\n" +
+                FailureOutput(5));
+  struct stat st;
+  ASSERT_EQ(lstat(message_.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  if (copied) {
+    EXPECT_EQ(ReadFile(dir_ / kTempName), Colourised(first_));
+    EXPECT_EQ(ModeOf(dir_ / kTempName), 0600u);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Runs, LastMomentTest,
                          ::testing::Values(Place::kInPlace, Place::kAnotherDirectory,
                                            Place::kAcross, Place::kAway),
