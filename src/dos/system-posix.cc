@@ -82,6 +82,10 @@ bool CutOwningGroupToOthers(unsigned char* list, size_t length) {
   return true;
 }
 
+bool HasAccessList(int handle) {
+  return fgetxattr(handle, kAccessList, nullptr, 0) >= 0;
+}
+
 // Gives the file open as `to` the access list of the file open as `from`,
 // exactly, or none when that has none, whatever `to` was given by the
 // default list of its directory. With `group_kept` false, the owning
@@ -110,6 +114,10 @@ int CopyAccessList(int from, int to, bool group_kept, bool* given) {
 }
 #else
 // No access lists beyond the mode bits here.
+bool HasAccessList(int) {
+  return false;
+}
+
 int CopyAccessList(int, int, bool, bool* given) {
   *given = false;
   return 0;
@@ -267,6 +275,21 @@ class PosixSystem : public System {
       // not ours to give
     }
     return 0;
+  }
+
+  bool IsMoreOpenThan(int handle, int than) override {
+    struct stat st, other;
+    if (fstat(handle, &st) != 0 || fstat(than, &other) != 0) return true;
+    mode_t group = (st.st_mode >> 3) & 07;
+    mode_t others = st.st_mode & 07;
+    // An access list's entries are not all in the bits: only a file open
+    // to its owner alone is certainly no more open.
+    if (HasAccessList(than)) return (group | others) != 0;
+    mode_t its_others = other.st_mode & 07;
+    // The group of `handle` gets from `than` its group bits where that is
+    // its group too, else what everyone gets.
+    mode_t its_group = st.st_gid == other.st_gid ? (other.st_mode >> 3) & 07 : its_others;
+    return (group & ~its_group) != 0 || (others & ~its_others) != 0;
   }
 
   int Erase(const std::string& path) override {

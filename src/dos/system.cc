@@ -15,6 +15,10 @@ int System::EraseIfPresent(const std::string& path) {
   return code == kFileNotFound ? 0 : code;
 }
 
+bool System::IsMoreOpenThan(int, int) {
+  return false;
+}
+
 std::string System::OtherAccountOwning(const std::string&) {
   return {};
 }

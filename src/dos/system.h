@@ -102,6 +102,14 @@ class System {
   // on the way. An access list that the file system of `to` cannot keep
   // gives 5.
   [[nodiscard]] virtual int CopyAccess(int from, int to) = 0;
+  // True when the file open as `handle` lets some account in that the file
+  // open as `than` keeps out, as far as their permission bits tell: a file
+  // system that keeps no modes of its own (FAT, a share mounted with fixed
+  // ones) gives a new file more than it was made with. Where `than` has an
+  // access list, any group or others bit of `handle` counts. False on
+  // systems whose new files get their access another way (System's own,
+  // which Windows keeps).
+  virtual bool IsMoreOpenThan(int handle, int than);
 
   // Removes the directory entry `path`. A link is removed by itself,
   // whatever it names (a file, a read-only file, a directory, nothing);
@@ -245,6 +253,9 @@ class SystemWrapper : public System {
   int Erase(const std::string& path) override { return target_->Erase(path); }
   int EraseIfPresent(const std::string& path) override { return target_->EraseIfPresent(path); }
   int CheckErasable(const std::string& path) override { return target_->CheckErasable(path); }
+  bool IsMoreOpenThan(int handle, int than) override {
+    return target_->IsMoreOpenThan(handle, than);
+  }
   std::string OtherAccountOwning(const std::string& path) override {
     return target_->OtherAccountOwning(path);
   }

@@ -553,6 +553,62 @@ TEST_F(PosixSystemTest, CopyAccessGivesTheAccessListExactlyOrNoneWhateverTheDire
   }
 }
 
+// Whether a new file (its mode given as a file system that keeps no modes
+// would give it) lets in anyone the message keeps out.
+TEST_F(PosixSystemTest, IsMoreOpenThanComparesWhoMayComeInByTheBits) {
+  const bool lists = testing_support::NoAccessListsIn(dir_.path()).empty();
+  struct Case {
+    mode_t file, message;
+    bool other_group;  // the file's group is not the message's
+    const char* list;  // the message's access list, for setfacl -m; empty: none
+    bool more_open;
+  } cases[] = {
+      {0600, 0600, false, "", false},
+      {0600, 0000, false, "", false},  // the owner alone is never more
+      {0644, 0644, false, "", false},  // a board whose files all get 0644
+      {0755, 0644, false, "", true},   // the execute bits count too
+      {0644, 0600, false, "", true},
+      {0640, 0640, false, "", false},
+      {0640, 0604, false, "", true},  // its group kept out by the message
+      {0640, 0640, true, "", true},   // another group, which only others' bits let in
+      {0640, 0644, true, "", false},
+      {0604, 0640, false, "", true},
+      {0600, 0640, false, "u:65533:r", false},
+      {0640, 0640, false, "u:65533:r,g::-", true},  // the group bits are the list's mask
+  };
+  std::string left_out;
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::oct << "file " << c.file << ", message " << c.message
+                                    << (c.other_group ? ", another group " : " ") << c.list);
+    if (*c.list != '\0' && !lists) {
+      left_out = "the rows with an access list: this file system keeps none";
+      continue;
+    }
+    if (c.other_group && geteuid() != 0) {
+      left_out = "the rows of another group: only root gives a file away";
+      continue;
+    }
+    std::string message = dir_ / ("message" + std::to_string(n));
+    std::string file = dir_ / ("file" + std::to_string(n++));
+    WriteFile(message, "m", c.message);
+    if (*c.list != '\0') {
+      ASSERT_TRUE(testing_support::SetAccessList({"-m", c.list}, message));
+    }
+    int from = -1, to = -1;
+    ASSERT_EQ(Os().Open(message, OpenMode::kRead, &from), 0);
+    ASSERT_EQ(Os().Open(file, OpenMode::kCreateNew, &to), 0);
+    ASSERT_EQ(fchmod(to, c.file), 0);
+    if (c.other_group) {
+      ASSERT_EQ(fchown(to, static_cast<uid_t>(-1), kOtherUser), 0);
+    }
+    EXPECT_EQ(Os().IsMoreOpenThan(to, from), c.more_open);
+    Os().Close(from);
+    Os().Close(to);
+  }
+  if (!left_out.empty()) GTEST_SKIP() << "left out " << left_out;
+}
+
 TEST_F(PosixSystemTest, CheckErasableTestsWhatALinkLeadsToAndEraseTakesTheLinkItself) {
   ASSERT_EQ(symlink("readonly.txt", (dir_ / "to-readonly").c_str()), 0);
   ASSERT_EQ(symlink("plain.txt", (dir_ / "to-plain").c_str()), 0);

@@ -15,6 +15,17 @@ namespace {
 
 constexpr int kTaglinesMissingStatus = 3;
 
+// The working directory's file system gave the new Tempmsg.$$$ more access
+// than it was made with (it keeps no modes: FAT, a share mounted with fixed
+// ones), and more than the message has: the caller's text is not written
+// where more accounts could read it than could read the message.
+[[noreturn]] void TempNotPrivate() {
+  dos::TextWriter& out = dos::Console();
+  out.WriteText("Tempmsg.$$$ cannot be kept private on this working directory's filesystem.");
+  out.WriteLine();
+  dos::IoFailure(dos::kAccessDenied);
+}
+
 }  // namespace
 
 void PrepareRun() {
@@ -54,6 +65,7 @@ void PrepareRun() {
     dos::IoFailure(dos::kAccessDenied);
   dos::Check(sys.EraseIfPresent(Run.TempPath));
   Run.TempFile.CreateNew();
+  if (sys.IsMoreOpenThan(Run.TempFile.handle(), Run.MessageFile.handle())) TempNotPrivate();
 
   CheckTaglines();
 }

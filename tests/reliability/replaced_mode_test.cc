@@ -14,6 +14,7 @@
 
 #include "fault_system.h"
 #include "run_results.h"
+#include "stopped_run.h"
 #include "support/access_list.h"
 #include "support/built_program.h"
 #include "support/child_run.h"
@@ -304,6 +305,51 @@ TEST(ReplacedMode, AGroupTheBoardUserCannotGiveIsCutInTheMessagesAccessListToo) 
     if (std::string why = NoAccessListsIn(dir.path()); !why.empty()) GTEST_SKIP() << why;
   }
   ExpectGroupCases(true);
+}
+
+// A working directory on a file system that keeps no modes of its own
+// (FAT mounted with fmask=022, a share mounted with file_mode=0644): every
+// new file there is 0644, whatever it was made with.
+class ModelessWorkingDirectory : public dos::SystemWrapper {
+ public:
+  using SystemWrapper::SystemWrapper;
+  int Open(const std::string& path, dos::OpenMode mode, int* handle) override {
+    int code = SystemWrapper::Open(path, mode, handle);
+    if (code == 0 && mode == dos::OpenMode::kCreateNew && fchmod(*handle, 0644) != 0) return 103;
+    return code;
+  }
+};
+
+// The caller's text is never written where more accounts may read it than
+// may read the message: with a private message the run ends 5 before a
+// byte of it is written; a message open to all (such a board's own
+// messages, on the same file system) is replaced as ever.
+TEST(ReplacedMode, ATemporaryFileMoreOpenThanTheMessageNeverGetsItsText) {
+  struct Case {
+    mode_t message;
+    int status;
+  } cases[] = {{0600, 5}, {0640, 5}, {0644, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "message " << std::oct << c.message);
+    TempDir work;
+    testing_support::WriteFile(work / "settings.txt", "7\r\n3\r\n.\r\n");
+    testing_support::WriteFile(work / "Taglines.Txt", "T\r\n");
+    testing_support::WriteFile(work / "input.msg", "hello", c.message);
+    ModelessWorkingDirectory modeless(&dos::OperatingSystem());
+    Node node(work.path(), {"input.msg", "settings.txt"}, &modeless);
+    EXPECT_EQ(node.WaitEnd(), c.status) << node.out();
+    if (c.status == 0) {
+      EXPECT_EQ(ReadFile(work / "input.msg"),
+                ColourisedWithTagline("hello", "\0037", "\0033", "T"));
+    } else {
+      EXPECT_EQ(node.out(), kBanner +
+                                "Tempmsg.$$$ cannot be kept private on this working directory's "
+                                "filesystem.\r\n" +
+                                FailureOutput(5));
+      EXPECT_EQ(ReadFile(work / "input.msg"), "hello");
+      EXPECT_EQ(ReadFile(work / kTempName), "") << "the text was written where others may read it";
+    }
+  }
 }
 
 }  // namespace
