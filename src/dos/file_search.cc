@@ -8,11 +8,19 @@
 namespace dos {
 namespace {
 
+// A file the search may give: one that exists, is no directory, and was
+// not put where it lies by another account (in a directory all may write,
+// a file of someone else's, or a link of theirs, would be read in place of
+// the board's own).
+bool IsBoardFile(const std::string& path) {
+  return Sys().IsFile(path) && !Sys().IsPlacedByAnother(path);
+}
+
 // True when `path` names a file, or else another spelling of it does: a
 // file in the same directory whose name differs from path's only in case,
 // the first of them in byte order. `found` is then the name that does.
 bool FindFile(const std::string& path, const PathRules& rules, std::string* found) {
-  if (Sys().IsFile(path)) {
+  if (IsBoardFile(path)) {
     *found = path;
     return true;
   }
@@ -27,7 +35,7 @@ bool FindFile(const std::string& path, const PathRules& rules, std::string* foun
     if (entry != name && SameIgnoringAsciiCase(entry, name)) matches.push_back(std::move(entry));
   std::sort(matches.begin(), matches.end());
   for (const std::string& match : matches) {
-    if (Sys().IsFile(dir + match)) {
+    if (IsBoardFile(dir + match)) {
       *found = dir + match;
       return true;
     }

@@ -522,6 +522,14 @@ class PosixSystem : public System {
     return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
   }
 
+  bool IsPlacedByAnother(const std::string& path) override {
+    struct stat entry, dir;
+    if (lstat(path.c_str(), &entry) != 0) return false;
+    if (stat(DirectoryOf(path).c_str(), &dir) != 0 || (dir.st_mode & S_IWOTH) == 0) return false;
+    if (entry.st_uid != geteuid() && entry.st_uid != 0) return true;
+    return !S_ISDIR(entry.st_mode) && entry.st_nlink > 1;
+  }
+
   NameFacts Inspect(const std::string& path) override {
     NameFacts facts;
     struct stat st;

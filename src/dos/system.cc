@@ -15,6 +15,10 @@ int System::EraseIfPresent(const std::string& path) {
   return code == kFileNotFound ? 0 : code;
 }
 
+bool System::IsPlacedByAnother(const std::string&) {
+  return false;
+}
+
 bool System::IsMoreOpenThan(int, int) {
   return false;
 }

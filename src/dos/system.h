@@ -192,6 +192,12 @@ class System {
 
   // True when the name exists and is not a directory.
   virtual bool IsFile(const std::string& path) = 0;
+  // True when the entry `path` names lies in a directory any account may
+  // write and another account may have put it there in place of the
+  // board's own file: it belongs to neither the running user nor the
+  // superuser, or is a second name of some other file. False on systems
+  // that do not tell (System's own, which Windows keeps).
+  virtual bool IsPlacedByAnother(const std::string& path);
   // What `path` is; a name that is not there gives facts with exists false.
   virtual NameFacts Inspect(const std::string& path) = 0;
   // The names in a directory (not "." and ".."), in no particular order.
@@ -253,6 +259,9 @@ class SystemWrapper : public System {
   int Erase(const std::string& path) override { return target_->Erase(path); }
   int EraseIfPresent(const std::string& path) override { return target_->EraseIfPresent(path); }
   int CheckErasable(const std::string& path) override { return target_->CheckErasable(path); }
+  bool IsPlacedByAnother(const std::string& path) override {
+    return target_->IsPlacedByAnother(path);
+  }
   bool IsMoreOpenThan(int handle, int than) override {
     return target_->IsMoreOpenThan(handle, than);
   }

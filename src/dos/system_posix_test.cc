@@ -609,6 +609,44 @@ TEST_F(PosixSystemTest, IsMoreOpenThanComparesWhoMayComeInByTheBits) {
   if (!left_out.empty()) GTEST_SKIP() << "left out " << left_out;
 }
 
+// What another account may have put in a directory all may write, to be
+// read in place of the board's own file; nothing elsewhere counts.
+TEST_F(PosixSystemTest, IsPlacedByAnotherTellsNamesOthersMayHavePutInASharedDirectory) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to give files to another account";
+  struct Case {
+    mode_t dir;
+    const char* kind;  // "file", "link" or "second name"
+    uid_t owner;
+    bool placed;
+  } cases[] = {
+      {01777, "file", kOtherUser, true},  {01777, "link", kOtherUser, true},
+      {00777, "file", kOtherUser, true},  {01777, "file", 0, false},
+      {01777, "link", 0, false},          {01777, "second name", 0, true},
+      {00755, "file", kOtherUser, false}, {00775, "file", kOtherUser, false},
+      {00755, "second name", 0, false},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message()
+                 << std::oct << c.dir << " " << c.kind << " of " << std::dec << c.owner);
+    std::string dir = dir_ / ("shared" + std::to_string(n++));
+    MakeDir(dir);
+    ASSERT_EQ(chmod(dir.c_str(), c.dir), 0);
+    std::string name = dir + "/Taglines.Txt";
+    if (std::string(c.kind) == "link") {
+      ASSERT_EQ(symlink("/etc/hostname", name.c_str()), 0);
+    } else {
+      WriteFile(name, "t\r\n");
+      if (std::string(c.kind) == "second name") {
+        ASSERT_EQ(link(name.c_str(), (dir_ / ("elsewhere" + std::to_string(n))).c_str()), 0);
+      }
+    }
+    ASSERT_EQ(lchown(name.c_str(), c.owner, c.owner), 0);
+    EXPECT_EQ(Os().IsPlacedByAnother(name), c.placed);
+  }
+  EXPECT_FALSE(Os().IsPlacedByAnother(dir_ / "missing"));
+}
+
 TEST_F(PosixSystemTest, CheckErasableTestsWhatALinkLeadsToAndEraseTakesTheLinkItself) {
   ASSERT_EQ(symlink("readonly.txt", (dir_ / "to-readonly").c_str()), 0);
   ASSERT_EQ(symlink("plain.txt", (dir_ / "to-plain").c_str()), 0);

@@ -127,6 +127,43 @@ TEST_F(OtherAccountsTest, AnotherUsersTemporaryFileInAStickyDirectoryIsNeitherUs
   EXPECT_EQ(Listing(board_), before);
 }
 
+// In a shared directory another account puts a taglines file and a chain
+// file where a run looks first: a link to a file only the board's user may
+// read, and a file of its own. Neither is read: the taglines come from the
+// board's tag directory, and the caller is thanked without a name.
+TEST_F(OtherAccountsTest, BoardFilesAnotherAccountPutInASharedDirectoryAreNeverRead) {
+  if (!AsRoot()) GTEST_SKIP() << "needs root, to run the program as one account beside another";
+  SetBoardDir(01777, 0);
+  const std::string secret_dir = top_ / "private";
+  testing_support::MakeDir(secret_dir);
+  testing_support::WriteFile(secret_dir + "/secret.txt", "the board's secret\r\n", 0600);
+  ASSERT_EQ(chown((secret_dir + "/secret.txt").c_str(), kBoardUser, kBoardUser), 0);
+  ASSERT_EQ(chown(secret_dir.c_str(), kBoardUser, kBoardUser), 0);
+  ASSERT_EQ(chmod(secret_dir.c_str(), 0700), 0);
+  const std::string tags = top_ / "tags";
+  testing_support::MakeDir(tags);
+  testing_support::WriteFile(tags + "/Taglines.Txt", "Only tagline\r\n");
+  for (bool link : {true, false}) {
+    SCOPED_TRACE(link ? "a link of theirs" : "a file of theirs");
+    unlink((board_ + "/Taglines.Txt").c_str());
+    unlink((board_ + "/Huemark.lck").c_str());
+    Put("input.msg", "Hi |14you\r\n");
+    Put("settings.txt", "0\r\n5\r\n" + tags + "\r\n");
+    if (link) {
+      ASSERT_EQ(symlink((secret_dir + "/secret.txt").c_str(), (board_ + "/Taglines.Txt").c_str()),
+                0);
+      ASSERT_EQ(lchown((board_ + "/Taglines.Txt").c_str(), kOtherUser, kOtherUser), 0);
+    } else {
+      Put("Taglines.Txt", "the other account's words\r\n", 0644, kOtherUser);
+    }
+    Put("chain.txt", "1\r\n2\r\nPlanted Name\r\n", 0644, kOtherUser);
+    Outcome r = Huemark();
+    EXPECT_TRUE(r.exited && r.status == 0) << Describe(r);
+    EXPECT_EQ(r.out, kBanner + Thanks(""));
+    EXPECT_EQ(testing_support::ReadFile(board_ + "/input.msg"), kReplaced);
+  }
+}
+
 TEST_F(OtherAccountsTest, AnotherUsersTemporaryFileIsReplacedByOneOfTheBoardUsersOwn) {
   if (!AsRoot()) GTEST_SKIP() << "needs root, to run the program as one account beside another";
   SetBoardDir(0755, kBoardUser);
