@@ -34,6 +34,13 @@ const char* StagingCopy() {
   return staging_copy.empty() ? nullptr : staging_copy.c_str();
 }
 
+void IoFailureSaying(std::string_view why, int code) {
+  TextWriter& out = Console();
+  out.WriteText(why);
+  out.WriteLine();
+  IoFailure(code);
+}
+
 void IoFailure(int code) {
   static bool failing = false;
   if (!failing) {

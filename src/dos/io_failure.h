@@ -4,12 +4,17 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace dos {
 
 // Flushes standard output, writes "Runtime error NNN at SSSS:OOOO." and
 // CR LF, and exits with `code`.
 [[noreturn]] void IoFailure(int code);
+
+// For a refusal the failure code alone would leave unexplained: writes
+// `why` and CR LF to standard output, then fails as IoFailure does.
+[[noreturn]] void IoFailureSaying(std::string_view why, int code);
 
 // The failure test that follows every file operation.
 inline void Check(int code) {

@@ -59,12 +59,8 @@ void TakeDirectoryLock() {
       OpenDirectoryLock(sys, &lock);
     }
     uint64_t now = sys.MonotonicMilliseconds();
-    if (now >= deadline) {
-      dos::TextWriter& out = dos::Console();
-      out.WriteText("Another node held the working directory too long.");
-      out.WriteLine();
-      dos::IoFailure(dos::kAccessDenied);
-    }
+    if (now >= deadline)
+      dos::IoFailureSaying("Another node held the working directory too long.", dos::kAccessDenied);
     sys.Sleep(static_cast<uint32_t>(std::min<uint64_t>(pause, deadline - now)));
     pause = std::min(pause * 2, kLongestPause);
   }

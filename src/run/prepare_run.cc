@@ -20,10 +20,8 @@ constexpr int kTaglinesMissingStatus = 3;
 // ones), and more than the message has: the caller's text is not written
 // where more accounts could read it than could read the message.
 [[noreturn]] void TempNotPrivate() {
-  dos::TextWriter& out = dos::Console();
-  out.WriteText("Tempmsg.$$$ cannot be kept private on this working directory's filesystem.");
-  out.WriteLine();
-  dos::IoFailure(dos::kAccessDenied);
+  dos::IoFailureSaying("Tempmsg.$$$ cannot be kept private on this working directory's filesystem.",
+                       dos::kAccessDenied);
 }
 
 }  // namespace

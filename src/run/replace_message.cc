@@ -4,7 +4,6 @@
 #include <string_view>
 #include <vector>
 
-#include "dos/console.h"
 #include "dos/failure_code.h"
 #include "dos/io_failure.h"
 #include "dos/path.h"
@@ -36,10 +35,8 @@ std::string StagingPrefix() {
 // handle from here on; this says early that the run's files were meddled
 // with.)
 [[noreturn]] void RunFilesChanged() {
-  dos::TextWriter& out = dos::Console();
-  out.WriteText("Tempmsg.$$$ or Huemark.lck was removed or replaced during the run.");
-  out.WriteLine();
-  dos::IoFailure(dos::kAccessDenied);
+  dos::IoFailureSaying("Tempmsg.$$$ or Huemark.lck was removed or replaced during the run.",
+                       dos::kAccessDenied);
 }
 
 // The rename goes by name: one who may write the message's directory can
@@ -48,10 +45,8 @@ std::string StagingPrefix() {
 // if it does not, the message is not this caller's text, and the run says
 // so instead of ending 0.
 [[noreturn]] void MessageChanged() {
-  dos::TextWriter& out = dos::Console();
-  out.WriteText("The message was replaced during the run by another program or account.");
-  out.WriteLine();
-  dos::IoFailure(dos::kAccessDenied);
+  dos::IoFailureSaying("The message was replaced during the run by another program or account.",
+                       dos::kAccessDenied);
 }
 
 void CheckMessageIs(int handle) {
